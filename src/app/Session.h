@@ -1,0 +1,81 @@
+#pragma once
+
+#include "LiveReading.h"
+#include "MeterLink.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class UiServices;
+
+// The meter clock fields of the "C" commands: plain decimal after a read, BCD codes before a set.
+struct MeterClock {
+    std::int16_t ClockYear = 0;
+    std::uint8_t ClockMonth = 0, ClockDay = 0, ClockHour = 0, ClockMinute = 0, ClockSecond = 0;
+};
+
+// Which secondary windows are loaded; each window sets its flag on load and clears it on unload.
+struct WindowFlags {
+    bool SamplingRateFrmOpen = false;
+    bool KeyPanel_frmOpen = false;
+    bool RTCSetupOpen = false;
+    bool List_frmOpen = false;
+    bool DataListFrmOpen = false;
+    bool MemoryFrmOpen = false;
+    bool RealTimeAllFrmOpen = false;
+    bool RealTimeGraphFrmOpen = false;
+    bool FileListFrmOpen = false;
+    bool AllPlotFrmOpen = false;
+    bool PlotFrmOpen = false;
+};
+
+// The state of one run of the program, created by main() and handed to every window.
+// A test builds its own Session around a port of its choice.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(std::unique_ptr<SerialPort> port, UiServices& ui, QObject* parent = nullptr);
+
+    UiServices& ui;
+    MeterLink link; // owns the serial port and ReceiveBuffer
+    LiveReading liveReading;
+
+    QString PortNumber;                   // last two characters of the chosen "COM  n" entry
+    float PcIntervalMs = 1000;            // PC sampling interval as files and printouts report it
+    std::uint8_t IntervalPanelRequest = 0; // 1 PC interval panel, 2 meter interval panel
+    float PcRecordCount = 0;              // number of the last recorded row
+    std::int16_t MeterIntervalIndex = 0;  // 0..4: 5 Sec, 10 Sec, 30 Sec, 1 Min, 2 Min
+    MeterClock meterClock;
+    std::uint8_t SingleRecordCount = 0;
+    std::uint8_t RecordSetCount = 0;
+    WindowFlags flags;
+
+    // The polling tick (250 ms) and the recording tick (PC interval). Panel connects to them.
+    QTimer Timer1;
+    QTimer Timer2;
+
+    // Both timers off, for a window that sends a command of its own.
+    void SuspendPolling();
+    // Both timers on again, whatever they were before.
+    void ResumePolling();
+    bool pollingEnabled() const { return timersEnabled_; }
+
+    // Timer2's interval. 0 keeps Timer2 from firing (a QTimer with 0 would fire continuously).
+    void setTimer2Interval(int ms);
+    int timer2Interval() const { return timer2IntervalMs_; }
+
+    // Folder that holds "List" and "manual"; the program's own folder unless a test sets another.
+    QString programDir;
+    // The PC clock; a test can set a fixed time.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+private:
+    void applyTimers();
+    bool timersEnabled_ = true;
+    int timer2IntervalMs_ = 1000;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+// What the transport needs of a serial port. The production port is QSerialPort; tests may put a
+// scripted port in its place to show faults a real line cannot.
+class SerialPort {
+public:
+    enum class OpenResult {
+        Opened,
+        HeldByOther, // the port exists but another program has it open
+        Failed,      // no such port, or any other error
+    };
+
+    virtual ~SerialPort() = default;
+
+    // Opens COM `commPort` with a settings text such as "19200,n,8,1" and a handshaking code
+    // (0 = none). An open port is not reopened here; the caller closes it first.
+    virtual OpenResult open(int commPort, const QString& settings, int handshaking) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Writes all bytes; false when the port is closed or the write failed.
+    virtual bool write(const QByteArray& bytes) = 0;
+    // Takes every byte waiting in the receive queue (possibly none).
+    virtual QByteArray readAll() = 0;
+    // The device the port was last opened on (or would be), for messages.
+    virtual QString deviceName() const = 0;
+};
+
+// Creates ports and tells which device a "COM n" entry stands for.
+class PortFactory {
+public:
+    virtual ~PortFactory() = default;
+    virtual std::unique_ptr<SerialPort> create() = 0;
+    virtual QString deviceFor(int commPort) const = 0;
+};
