@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LiveReading.h"
+#include "MeterClock.h"
 #include "MeterLink.h"
 
 #include <QDateTime>
@@ -12,12 +13,6 @@
 #include <memory>
 
 class UiServices;
-
-// The meter clock fields of the "C" commands: plain decimal after a read, BCD codes before a set.
-struct MeterClock {
-    std::int16_t ClockYear = 0;
-    std::uint8_t ClockMonth = 0, ClockDay = 0, ClockHour = 0, ClockMinute = 0, ClockSecond = 0;
-};
 
 // Which secondary windows are loaded; each window sets its flag on load and clears it on unload.
 struct WindowFlags {
@@ -45,11 +40,11 @@ public:
     MeterLink link; // owns the serial port and ReceiveBuffer
     LiveReading liveReading;
 
-    QString PortNumber;                   // last two characters of the chosen "COM  n" entry
-    float PcIntervalMs = 1000;            // PC sampling interval as files and printouts report it
+    QString PortNumber;                    // last two characters of the chosen "COM  n" entry
+    float PcIntervalMs = 1000;             // PC sampling interval as files and printouts report it
     std::uint8_t IntervalPanelRequest = 0; // 1 PC interval panel, 2 meter interval panel
-    float PcRecordCount = 0;              // number of the last recorded row
-    std::int16_t MeterIntervalIndex = 0;  // 0..4: 5 Sec, 10 Sec, 30 Sec, 1 Min, 2 Min
+    float PcRecordCount = 0;               // number of the last recorded row
+    std::int16_t MeterIntervalIndex = 0;   // 0..4: 5 Sec, 10 Sec, 30 Sec, 1 Min, 2 Min
     MeterClock meterClock;
     std::uint8_t SingleRecordCount = 0;
     std::uint8_t RecordSetCount = 0;

@@ -1,22 +1,21 @@
 #pragma once
 
 #include "CommandFrame.h"
+#include "MeterClock.h"
 #include "MeterLink.h"
 
 #include <QByteArray>
 #include <cstdint>
 
-struct MeterClock;
-
 // Frames of the meter-control commands (pure: no port involved).
 namespace Frames {
 CommandFrame Key(std::uint32_t keyMask, std::uint8_t leaveMax); // "B" 0
-CommandFrame ReadClock();                                        // "C" 1
-CommandFrame SetClock(const MeterClock& bcd);                    // "C" 2
-CommandFrame ReadInterval();                                     // "D" 1
-CommandFrame SetInterval(std::int16_t index);                    // "D" 2
-CommandFrame Live();                                             // "E" 1
-CommandFrame SelectHarmonic(int order, int phase);               // "E" 2
+CommandFrame ReadClock();                                       // "C" 1
+CommandFrame SetClock(const MeterClock& bcd);                   // "C" 2
+CommandFrame ReadInterval();                                    // "D" 1
+CommandFrame SetInterval(std::int16_t index);                   // "D" 2
+CommandFrame Live();                                            // "E" 1
+CommandFrame SelectHarmonic(int order, int phase);              // "E" 2
 } // namespace Frames
 
 // Decodes a "C" 1 answer into plain decimal clock fields. Only an answer of exactly 7 bytes is

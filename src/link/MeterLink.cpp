@@ -10,6 +10,11 @@ Q_LOGGING_CATEGORY(lcLink, "meter.link", QtWarningMsg)
 MeterLink::MeterLink(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
 
 bool MeterLink::OpenPort(const QString& portText, const QString& settings, int handshaking) {
+    // Closing the line under a waiting exchange would cut its answer off.
+    if (busy()) {
+        qCDebug(lcLink) << "OpenPort refused: the line is busy";
+        return false;
+    }
     if (port_->isOpen())
         port_->close();
     bool ok = false;
@@ -19,7 +24,8 @@ bool MeterLink::OpenPort(const QString& portText, const QString& settings, int h
     lastPort_ = number;
     lastSettings_ = settings;
     lastHandshaking_ = handshaking;
-    const bool opened = port_->open(number, settings, handshaking) == SerialPort::OpenResult::Opened;
+    const bool opened =
+        port_->open(number, settings, handshaking) == SerialPort::OpenResult::Opened;
     qCDebug(lcLink) << "OpenPort" << number << port_->deviceName() << opened;
     return opened;
 }
@@ -94,6 +100,10 @@ MeterLink::Exclusive::~Exclusive() {
         --link_.busy_;
 }
 
-void MeterLink::sendWithin(const CommandFrame& frame) { sendUnchecked(frame); }
+void MeterLink::sendWithin(const CommandFrame& frame) {
+    sendUnchecked(frame);
+}
 
-QByteArray MeterLink::takeWaiting() { return port_->isOpen() ? port_->readAll() : QByteArray(); }
+QByteArray MeterLink::takeWaiting() {
+    return port_->isOpen() ? port_->readAll() : QByteArray();
+}

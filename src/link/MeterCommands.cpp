@@ -1,0 +1,102 @@
+#include "MeterCommands.h"
+
+#include <optional>
+
+namespace {
+
+std::uint8_t lowByte(std::uint32_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// The meter sends its clock as BCD. Reading the byte's two hex digits as a decimal number turns a
+// BCD byte into its value (0x24 -> 24); a byte with a digit above 9 has no such reading.
+std::optional<std::uint8_t> bcdValue(std::uint8_t byte) {
+    const int high = byte >> 4;
+    const int low = byte & 0x0F;
+    if (high > 9 || low > 9)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(high * 10 + low);
+}
+
+} // namespace
+
+namespace Frames {
+
+CommandFrame Key(std::uint32_t keyMask, std::uint8_t leaveMax) {
+    return CommandFrame::make('B', 0, lowByte(keyMask >> 16), lowByte(keyMask >> 8),
+                              lowByte(keyMask), leaveMax);
+}
+
+CommandFrame ReadClock() {
+    return CommandFrame::make('C', 1);
+}
+
+CommandFrame SetClock(const MeterClock& bcd) {
+    return CommandFrame::make('C', 2, lowByte(std::uint32_t(bcd.ClockYear)), bcd.ClockMonth,
+                              bcd.ClockDay, bcd.ClockHour, bcd.ClockMinute, bcd.ClockSecond);
+}
+
+CommandFrame ReadInterval() {
+    return CommandFrame::make('D', 1);
+}
+
+CommandFrame SetInterval(std::int16_t index) {
+    return CommandFrame::make('D', 2, lowByte(std::uint32_t(index)));
+}
+
+CommandFrame Live() {
+    return CommandFrame::make('E', 1);
+}
+
+CommandFrame SelectHarmonic(int order, int phase) {
+    return CommandFrame::make('E', 2, lowByte(std::uint32_t(order)), lowByte(std::uint32_t(phase)));
+}
+
+} // namespace Frames
+
+void DecodeClockAnswer(const QByteArray& answer, MeterClock& clock) {
+    if (answer.size() != 7)
+        return;
+    const auto at = [&](int i) { return static_cast<std::uint8_t>(answer.at(i)); };
+    // Fields are taken in wire order; the first byte that is not BCD ends the decode.
+    std::uint8_t* const fields[] = {&clock.ClockMonth, &clock.ClockDay, &clock.ClockHour,
+                                    &clock.ClockMinute, &clock.ClockSecond};
+    const auto year = bcdValue(at(1));
+    if (!year)
+        return;
+    clock.ClockYear = *year;
+    for (int i = 0; i < 5; ++i) {
+        const auto value = bcdValue(at(i + 2));
+        if (!value)
+            return;
+        *fields[i] = *value;
+    }
+}
+
+void SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax) {
+    link.SendFrame(Frames::Key(keyMask, leaveMax));
+}
+
+void ReadMeterClock(MeterLink& link, MeterClock& clock) {
+    if (link.Transact(Frames::ReadClock()))
+        DecodeClockAnswer(link.ReceiveBuffer, clock);
+}
+
+void SetMeterClock(MeterLink& link, const MeterClock& bcd) {
+    link.Transact(Frames::SetClock(bcd));
+}
+
+bool ReadMeterInterval(MeterLink& link, std::int16_t& MeterIntervalIndex) {
+    if (!link.Transact(Frames::ReadInterval()) || link.ReceiveBuffer.size() < 2)
+        return false;
+    MeterIntervalIndex = static_cast<std::uint8_t>(link.ReceiveBuffer.at(1));
+    return true;
+}
+
+void SetMeterInterval(MeterLink& link, std::int16_t index) {
+    link.Transact(Frames::SetInterval(index));
+}
+
+void SelectHarmonic(MeterLink& link, int order, int phase) {
+    link.Transact(Frames::SelectHarmonic(order, phase));
+}

@@ -1,0 +1,130 @@
+#include "QtSerialPortAdapter.h"
+
+#include "MeterLink.h"
+
+#include <QStringList>
+
+std::optional<QtSerialPortAdapter::LineSettings>
+QtSerialPortAdapter::parseSettings(const QString& settings) {
+    const QStringList parts = settings.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    LineSettings line;
+    bool ok = false;
+    line.baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || line.baud <= 0)
+        return std::nullopt;
+
+    const QString parity = parts[1].trimmed().toLower();
+    if (parity == QLatin1String("n"))
+        line.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("e"))
+        line.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("o"))
+        line.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("m"))
+        line.parity = QSerialPort::MarkParity;
+    else if (parity == QLatin1String("s"))
+        line.parity = QSerialPort::SpaceParity;
+    else
+        return std::nullopt;
+
+    const int data = parts[2].trimmed().toInt(&ok);
+    if (!ok || data < 5 || data > 8)
+        return std::nullopt;
+    line.dataBits = static_cast<QSerialPort::DataBits>(data);
+
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1"))
+        line.stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5"))
+        line.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2"))
+        line.stopBits = QSerialPort::TwoStop;
+    else
+        return std::nullopt;
+    return line;
+}
+
+std::optional<QSerialPort::FlowControl> QtSerialPortAdapter::flowControlFor(int handshaking) {
+    switch (handshaking) {
+    case 0:
+        return QSerialPort::NoFlowControl;
+    case 1:
+        return QSerialPort::SoftwareControl;
+    case 2:
+    case 3:
+        return QSerialPort::HardwareControl;
+    default:
+        return std::nullopt;
+    }
+}
+
+QtSerialPortAdapter::QtSerialPortAdapter(DeviceResolver resolver)
+    : resolver_(std::move(resolver)) {}
+
+SerialPort::OpenResult QtSerialPortAdapter::open(int commPort, const QString& settings,
+                                                 int handshaking) {
+    device_ = resolver_ ? resolver_(commPort) : QString();
+    const auto line = parseSettings(settings);
+    const auto flow = flowControlFor(handshaking);
+    if (device_.isEmpty() || !line || !flow) {
+        qCDebug(lcLink) << "no device or bad settings for COM" << commPort << settings;
+        return OpenResult::Failed;
+    }
+    if (port_.isOpen())
+        port_.close();
+    port_.setPortName(device_);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const auto error = port_.error();
+        qCDebug(lcLink) << "cannot open" << device_ << port_.errorString();
+        port_.clearError();
+        // Another program holding the port shows up as a permission error (lock file or
+        // exclusive mode refused); the user is told so apart from a port that does not exist.
+        return error == QSerialPort::PermissionError ? OpenResult::HeldByOther : OpenResult::Failed;
+    }
+    const bool configured = port_.setBaudRate(line->baud) && port_.setParity(line->parity) &&
+                            port_.setDataBits(line->dataBits) &&
+                            port_.setStopBits(line->stopBits) && port_.setFlowControl(*flow);
+    if (!configured) {
+        qCDebug(lcLink) << "cannot set" << settings << "on" << device_ << port_.errorString();
+        port_.close();
+        port_.clearError();
+        return OpenResult::Failed;
+    }
+    return OpenResult::Opened;
+}
+
+void QtSerialPortAdapter::close() {
+    if (port_.isOpen())
+        port_.close();
+}
+
+bool QtSerialPortAdapter::isOpen() const {
+    return port_.isOpen();
+}
+
+bool QtSerialPortAdapter::write(const QByteArray& bytes) {
+    if (!port_.isOpen())
+        return false;
+    if (port_.write(bytes) != bytes.size())
+        return false;
+    // Hand the frame to the driver now instead of on the next event-loop turn; with nothing
+    // waiting in the way this returns at once.
+    port_.flush();
+    return true;
+}
+
+QByteArray QtSerialPortAdapter::readAll() {
+    if (!port_.isOpen())
+        return {};
+    // The event loop may not have delivered readyRead yet: pull what the driver holds right now,
+    // without waiting. The bound keeps a peer that never stops sending from holding us here.
+    for (int pulls = 0; pulls < 64 && port_.waitForReadyRead(0); ++pulls) {
+    }
+    return port_.readAll();
+}
+
+QString QtSerialPortAdapter::deviceName() const {
+    return device_;
+}
