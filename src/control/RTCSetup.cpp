@@ -1,0 +1,157 @@
+#include "RTCSetup.h"
+
+#include "ControlLog.h"
+#include "MeterClockText.h"
+#include "MeterCommands.h"
+#include "Session.h"
+#include "WhenLineFree.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+constexpr int twips(int value) {
+    return value / 15;
+}
+constexpr int WidthTwips = 3255;
+constexpr int HeightTwips = 2430;
+
+const QString PcCaption = QStringLiteral("PC System Time");
+const QString MeterCaption = QStringLiteral("Meter Time");
+} // namespace
+
+RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), session_(session),
+      line_(new WhenLineFree(session.link, &session)) {
+    setObjectName(QStringLiteral("RTCSetup"));
+    setModal(true);
+    setFixedSize(twips(WidthTwips), twips(HeightTwips));
+
+    // Without a title bar the window needs an edge of its own to stand out from the main window.
+    auto* edge = new QFrame(this);
+    edge->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    edge->setLineWidth(2);
+    edge->setGeometry(rect());
+
+    FrameTime = new QGroupBox(QStringLiteral("Time"), this);
+    FrameTime->setObjectName(QStringLiteral("FrameTime"));
+    FrameTime->setGeometry(twips(120), twips(75), twips(3015), twips(2235));
+
+    QFont display(QStringLiteral("Arial"), 12);
+    display.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    display.setBold(true);
+
+    auto makeLabel = [&](const QString& name, const QString& text, int top) {
+        auto* label = new QLabel(text, FrameTime);
+        label->setObjectName(name);
+        label->setFont(display);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setToolTip(QStringLiteral("Click to switch the display"));
+        label->setGeometry(twips(120), twips(top), twips(2775), twips(405));
+        label->installEventFilter(this);
+        return label;
+    };
+    LblPCTime = makeLabel(QStringLiteral("LblPCTime"), PcCaption, 300);
+    LblMeterTime = makeLabel(QStringLiteral("LblMeterTime"), MeterCaption, 825);
+
+    CmdSetTime = new QPushButton(QStringLiteral("Set Meter Time To System Time"), FrameTime);
+    CmdSetTime->setObjectName(QStringLiteral("CmdSetTime"));
+    CmdSetTime->setGeometry(twips(120), twips(1380), twips(2775), twips(375));
+    CmdSetTime->setAutoDefault(false);
+    connect(CmdSetTime, &QPushButton::clicked, this, &RTCSetup::setMeterTimeToSystemTime);
+
+    CmdExit = new QPushButton(QStringLiteral("Exit"), FrameTime);
+    CmdExit->setObjectName(QStringLiteral("CmdExit"));
+    CmdExit->setGeometry(twips(1005), twips(1800), twips(1005), twips(330));
+    CmdExit->setAutoDefault(false);
+    connect(CmdExit, &QPushButton::clicked, this, &QWidget::close);
+
+    if (mainWindow) {
+        const QRect main = mainWindow->frameGeometry();
+        move(main.x() + (main.width() - width()) / 2, main.y() + twips(1000));
+    }
+
+    session_.SuspendPolling();
+    ShowPcTime = false;
+    ShowMeterTime = false;
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(RefreshMs);
+    connect(&Timer1, &QTimer::timeout, this, &RTCSetup::refresh);
+    Timer1.start();
+    session_.flags.RTCSetupOpen = true;
+}
+
+RTCSetup::~RTCSetup() {
+    unload();
+    if (line_)
+        line_->finishAndDelete();
+}
+
+void RTCSetup::refresh() {
+    if (unloaded_)
+        return;
+    if (session_.flags.RTCSetupOpen && !isVisible()) {
+        close(); // loaded but hidden: nobody can reach its Exit any more
+        return;
+    }
+    if (ShowMeterTime) {
+        QPointer<RTCSetup> self(this);
+        ReadMeterClock(session_.link, session_.meterClock);
+        if (!self || unloaded_)
+            return; // closed while the read waited for its answer
+        LblMeterTime->setText(MeterClockText::meterDisplay(session_.meterClock));
+    } else {
+        LblMeterTime->setText(MeterCaption);
+    }
+    LblPCTime->setText(ShowPcTime ? MeterClockText::pcDisplay(session_.now()) : PcCaption);
+}
+
+void RTCSetup::setMeterTimeToSystemTime() {
+    // The BCD codes go into a clock of their own: the displayed meter clock keeps the last values
+    // read from the meter, so a meter that stops answering never shows BCD codes as a time.
+    const MeterClock bcd = MeterClockText::bcdFromLocal(session_.now());
+    qCDebug(lcControl) << "set meter clock" << MeterClockText::localText(session_.now());
+    MeterLink* link = &session_.link;
+    line_->run([link, bcd] { SetMeterClock(*link, bcd); });
+    if (!unloaded_ && !Timer1.isActive())
+        Timer1.start();
+}
+
+bool RTCSetup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == LblMeterTime) {
+            ShowMeterTime = !ShowMeterTime;
+            return true;
+        }
+        if (watched == LblPCTime) {
+            ShowPcTime = !ShowPcTime;
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RTCSetup::done(int result) {
+    unload();
+    QDialog::done(result);
+}
+
+void RTCSetup::closeEvent(QCloseEvent* event) {
+    unload();
+    QDialog::closeEvent(event);
+}
+
+void RTCSetup::unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    session_.flags.RTCSetupOpen = false;
+    Timer1.stop();
+    session_.ResumePolling();
+}

@@ -1,0 +1,82 @@
+#include "SamplingRateFrm.h"
+
+#include "Session.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+constexpr int twips(int value) {
+    return value / 15;
+}
+} // namespace
+
+SamplingRateFrm::SamplingRateFrm(Session& session, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), session_(session) {
+    setObjectName(QStringLiteral("SamplingRateFrm"));
+    setModal(true);
+    setFixedSize(twips(3300), twips(1800));
+
+    // Without a title bar the window needs an edge of its own to stand out from the main window.
+    auto* edge = new QFrame(this);
+    edge->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    edge->setLineWidth(2);
+    edge->setGeometry(rect());
+
+    QFont options(QStringLiteral("Times New Roman"), 12);
+    options.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
+    options.setBold(true);
+
+    PCIntervalTimeOpt = new QRadioButton(QStringLiteral("PC Sampling Rate"), this);
+    PCIntervalTimeOpt->setObjectName(QStringLiteral("PCIntervalTimeOpt"));
+    PCIntervalTimeOpt->setFont(options);
+    PCIntervalTimeOpt->setGeometry(twips(240), twips(180), twips(2880), twips(375));
+
+    MeterIntervalTimeOpt = new QRadioButton(QStringLiteral("Meter Sampling Rate"), this);
+    MeterIntervalTimeOpt->setObjectName(QStringLiteral("MeterIntervalTimeOpt"));
+    MeterIntervalTimeOpt->setFont(options);
+    MeterIntervalTimeOpt->setGeometry(twips(240), twips(630), twips(2880), twips(375));
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setGeometry(twips(1080), twips(1200), twips(1140), twips(420));
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, &SamplingRateFrm::ok);
+
+    if (mainWindow) {
+        const QRect main = mainWindow->frameGeometry();
+        move(main.x() + twips(100), main.y() + twips(1000));
+    }
+    session_.flags.SamplingRateFrmOpen = true;
+}
+
+SamplingRateFrm::~SamplingRateFrm() {
+    unload();
+}
+
+void SamplingRateFrm::ok() {
+    if (PCIntervalTimeOpt->isChecked())
+        session_.IntervalPanelRequest = 1;
+    else if (MeterIntervalTimeOpt->isChecked())
+        session_.IntervalPanelRequest = 2;
+    close();
+}
+
+void SamplingRateFrm::done(int result) {
+    unload();
+    QDialog::done(result);
+}
+
+void SamplingRateFrm::closeEvent(QCloseEvent* event) {
+    unload();
+    QDialog::closeEvent(event);
+}
+
+void SamplingRateFrm::unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    session_.flags.SamplingRateFrmOpen = false;
+}
