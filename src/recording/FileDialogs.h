@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class UiServices;
+
+// The file dialogs of the list files.
+class FileDialogs {
+public:
+    // Turns a "Description|pattern|Description|pattern|" filter into a Qt one; "*.*" becomes "*"
+    // so that names without a dot are offered too.
+    static QString qtFilter(const QString& barSeparated);
+
+    // The save dialog for list data files; empty when the user cancelled or gave no name.
+    static QString ChooseSaveFile(UiServices& ui, QWidget* parent);
+    // The open dialog for list data files; empty when the user cancelled.
+    static QString ChooseOpenFile(UiServices& ui, QWidget* parent);
+};

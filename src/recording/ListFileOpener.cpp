@@ -1,0 +1,46 @@
+#include "ListFileOpener.h"
+
+#include "FileDialogs.h"
+#include "ListFileReader.h"
+#include "RecordTableWindow.h"
+#include "RecordingLog.h"
+#include "Session.h"
+#include "UiServices.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
+
+FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
+                                          const QString& path) {
+    session.SuspendPolling();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ListFileReader::Result read = ListFileReader::OpenListFile(path);
+    const bool unreadable = !read.ok && read.errorLine == 0;
+
+    FileListFrm* window = nullptr;
+    if (!unreadable) {
+        if (session.flags.FileListFrmOpen) {
+            if (QWidget* old = WindowPlacement::findOpenWindow(QStringLiteral("FileListFrm")))
+                old->close();
+        }
+        window = new FileListFrm(session, mainWindow);
+        window->setTable(read.table);
+        window->show();
+    }
+    QApplication::restoreOverrideCursor();
+    session.ResumePolling();
+
+    if (!read.ok) {
+        qCWarning(lcRecording) << "reading a list file stopped:" << read.error;
+        session.ui.message(window ? static_cast<QWidget*>(window) : mainWindow, read.error,
+                           UiServices::Icon::Critical, QStringLiteral("FileList"));
+    }
+    return window;
+}
+
+FileListFrm* ListFileOpener::openFromDialog(Session& session, QWidget* mainWindow) {
+    const QString path = FileDialogs::ChooseOpenFile(session.ui, mainWindow);
+    if (path.isEmpty())
+        return nullptr;
+    return OpenListFile(session, mainWindow, path);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class Session;
+class FileListFrm;
+class QWidget;
+
+// The "Open" flow: a list data file chosen by the user is read into a fresh FileListFrm.
+class ListFileOpener {
+public:
+    // Reads `path` into a new FileListFrm (an open one is closed first) and returns it. A file
+    // that cannot be opened at all leaves the windows as they were and returns nullptr; a file
+    // that stops part way shows the records read so far. Either way the user is told why.
+    static FileListFrm* OpenListFile(Session& session, QWidget* mainWindow, const QString& path);
+    // The open dialog, then OpenListFile; cancelling does nothing.
+    static FileListFrm* openFromDialog(Session& session, QWidget* mainWindow);
+};

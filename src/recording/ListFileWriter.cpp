@@ -1,0 +1,156 @@
+#include "ListFileWriter.h"
+
+#include "GridModel.h"
+#include "RecordTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Collects lines and writes them in large blocks.
+class LineSink {
+public:
+    explicit LineSink(const QString& path) : file_(path) {}
+
+    bool open(QString& error) {
+        const QFileInfo info(file_.fileName());
+        if (!info.absoluteDir().exists()) {
+            error = QStringLiteral("The folder %1 does not exist.")
+                        .arg(QDir::toNativeSeparators(info.absolutePath()));
+            return false;
+        }
+        if (!file_.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("%1 cannot be written: %2")
+                        .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
+            return false;
+        }
+        buffer_.reserve(BlockSize + 4096);
+        return true;
+    }
+    void line(const QString& text) {
+        buffer_.append(text.toLatin1());
+        buffer_.append("\r\n", 2);
+        flushIfFull();
+    }
+    // Cells each followed by a tab, then CR LF.
+    void cell(const QString& text) {
+        buffer_.append(text.toLatin1());
+        buffer_.append('\t');
+    }
+    void endLine() {
+        buffer_.append("\r\n", 2);
+        flushIfFull();
+    }
+    bool commit(QString& error) {
+        if (!buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
+            failed_ = true;
+        buffer_.clear();
+        if (failed_ || !file_.commit()) {
+            file_.cancelWriting();
+            error = QStringLiteral("%1 could not be written completely: %2")
+                        .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 1 << 16;
+    void flushIfFull() {
+        if (buffer_.size() < BlockSize)
+            return;
+        if (file_.write(buffer_) != buffer_.size())
+            failed_ = true;
+        buffer_.clear();
+    }
+    QSaveFile file_;
+    QByteArray buffer_;
+    bool failed_ = false;
+};
+
+void writeGridRows(LineSink& sink, const GridModel& grid,
+                   const ListFileWriter::Progress& progress) {
+    for (int r = 0; r < grid.gridRows(); ++r) {
+        if (progress)
+            progress(r);
+        for (int c = 0; c < grid.gridColumns(); ++c)
+            sink.cell(grid.cellText(r, c));
+        sink.endLine();
+    }
+}
+
+ListFileWriter::Result finish(LineSink& sink) {
+    ListFileWriter::Result result;
+    result.ok = sink.commit(result.error);
+    return result;
+}
+
+} // namespace
+
+QString ListFileWriter::intervalLine(float pcIntervalMs) {
+    return QStringLiteral("Interval :\t") + QString::number(double(pcIntervalMs) / 1000) +
+           QStringLiteral("sec");
+}
+
+ListFileWriter::Result ListFileWriter::WriteMesFile(const QString& path, const GridModel& grid,
+                                                    const Progress& progress) {
+    Result result;
+    LineSink sink(path);
+    if (!sink.open(result.error))
+        return result;
+    writeGridRows(sink, grid, progress);
+    return finish(sink);
+}
+
+ListFileWriter::Result ListFileWriter::WriteRealTimeList(const QString& path, const GridModel& grid,
+                                                         const QString& wiringText,
+                                                         float pcIntervalMs,
+                                                         const Progress& progress) {
+    Result result;
+    if (grid.gridRows() < 2) {
+        result.error = QStringLiteral("The list has no recorded rows yet; nothing was saved.");
+        return result;
+    }
+    LineSink sink(path);
+    if (!sink.open(result.error))
+        return result;
+    sink.line(QStringLiteral("RealTimeList"));
+    sink.line(QStringLiteral("Wire Type :\t") + wiringText);
+    sink.line(QStringLiteral("Date & Time :\t") + grid.cellText(1, 1) + QStringLiteral("  ") +
+              grid.cellText(1, 2));
+    sink.line(intervalLine(pcIntervalMs));
+    sink.line(QString());
+    writeGridRows(sink, grid, progress);
+    return finish(sink);
+}
+
+ListFileWriter::Result ListFileWriter::WriteDataList(const QString& path, const RecordTable& table,
+                                                     const Progress& progress) {
+    Result result;
+    LineSink sink(path);
+    if (!sink.open(result.error))
+        return result;
+    sink.line(QStringLiteral("DataList"));
+    sink.line(table.wireType);
+    sink.line(table.dateTime);
+    sink.line(table.interval);
+    sink.line(QString());
+
+    auto writeRow = [&](auto cellOf) {
+        for (int page = 0; page < RecordTable::PageCount; ++page)
+            for (int k = page == 0 ? 0 : 1; k <= RecordTable::LastColumn; ++k)
+                sink.cell(cellOf(RecordTable::Page(page), k));
+        sink.endLine();
+    };
+    if (progress)
+        progress(0);
+    writeRow([](RecordTable::Page page, int k) { return RecordTable::headerText(page, k); });
+    for (int r = 0; r < table.recordCount(); ++r) {
+        if (progress)
+            progress(r + 1);
+        writeRow([&](RecordTable::Page page, int k) { return table.cell(r, page, k); });
+    }
+    return finish(sink);
+}

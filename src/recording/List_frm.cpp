@@ -1,0 +1,202 @@
+#include "List_frm.h"
+
+#include "FileDialogs.h"
+#include "ListFileWriter.h"
+#include "RecordingLog.h"
+#include "RecordingRow.h"
+#include "Session.h"
+#include "ToolbarIcons.h"
+#include "UiServices.h"
+#include "WindowPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int TwipsPerPixel = 15;
+constexpr int ScrollAfterRows = 15;
+} // namespace
+
+List_frm::List_frm(Session& session, QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      session_(session), mainWindow_(mainWindow),
+      journal_(QDir(session.programDir).filePath(QStringLiteral("List")),
+               RecordingRow::headerTexts()) {
+    setObjectName(QStringLiteral("List_frm"));
+    setWindowTitle(QStringLiteral("List"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette teal = palette();
+    teal.setColor(QPalette::Window, QColor(0, 128, 128));
+    setPalette(teal);
+    setFixedSize(7890 / TwipsPerPixel, 5235 / TwipsPerPixel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setIconSize(QSize(20, 20));
+    toolbar_->setAutoFillBackground(true);
+    toolbar_->setPalette(QApplication::palette());
+    for (const QString& key : {QStringLiteral("Save"), QStringLiteral("Print")}) {
+        QAction* action = toolbar_->addAction(ToolbarIcons::forKey(key), key);
+        action->setObjectName(key);
+        action->setToolTip(key == QLatin1String("Save") ? QStringLiteral("Save As") : key);
+    }
+    // Printing of the list comes with the print service; until then the button cannot be pressed.
+    toolbarAction(QStringLiteral("Print"))->setEnabled(false);
+    connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
+        if (action->objectName() == QLatin1String("Save"))
+            save();
+    });
+    layout->addWidget(toolbar_);
+
+    grid_ = new Grid(RecordingRow::ColumnCount, 1, this);
+    grid_->setObjectName(QStringLiteral("Grid"));
+    grid_->setPalette(QApplication::palette());
+    grid_->setFixedHeight(4815 / TwipsPerPixel);
+    layout->addWidget(grid_);
+    layout->addStretch(1);
+
+    int dropBy = 0;
+    if (session_.flags.KeyPanel_frmOpen) {
+        if (QWidget* keys = WindowPlacement::findOpenWindow(QStringLiteral("KeyPanel_frm")))
+            dropBy = keys->frameGeometry().height();
+    }
+    WindowPlacement::besideMain(*this, mainWindow_, dropBy);
+
+    session_.flags.List_frmOpen = true;
+    buildHeader();
+}
+
+List_frm::~List_frm() {
+    if (!closed_) {
+        session_.flags.List_frmOpen = false;
+        keepUnsavedRows();
+    }
+}
+
+QAction* List_frm::toolbarAction(const QString& key) const {
+    return toolbar_->findChild<QAction*>(key);
+}
+
+void List_frm::buildHeader() {
+    const QStringList& headers = RecordingRow::headerTexts();
+    const QStringList& samples = RecordingRow::widthSamples();
+    grid_->setRow(0);
+    for (int c = 0; c < RecordingRow::ColumnCount; ++c) {
+        grid_->setCol(c);
+        grid_->setColWidthTwips(c, grid_->textWidthTwips(samples[c]));
+        grid_->setColAlignment(c, Grid::AlignCenterCenter);
+        grid_->setText(headers[c]);
+    }
+}
+
+void List_frm::appendSample(const QStringList& cells, const QDateTime& now) {
+    grid_->cells().addRow(cells);
+    ++rowsSinceSave_;
+    if (grid_->rows() > ScrollAfterRows)
+        grid_->setTopRow(grid_->topRow() + 1);
+
+    if (!journal_.append(cells, now) && !journalFailureTold_) {
+        journalFailureTold_ = true;
+        qCWarning(lcRecording) << "journal:" << journal_.error();
+        session_.ui.message(this,
+                            QStringLiteral("The recorded rows cannot be copied to the \"List\" "
+                                           "folder (%1). They stay in this list; save the list "
+                                           "before closing it.")
+                                .arg(journal_.error()),
+                            UiServices::Icon::Warning, windowTitle());
+    }
+}
+
+void List_frm::save() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString path = FileDialogs::ChooseSaveFile(session_.ui, this);
+    if (path.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    session_.SuspendPolling();
+    const QString caption = windowTitle();
+    const auto result = ListFileWriter::WriteRealTimeList(
+        path, grid_->cells(), wiringText(), session_.PcIntervalMs, [this](int row) {
+            if (row % 1000 == 0)
+                setWindowTitle(QString::number(row) + QStringLiteral("Records Completed"));
+        });
+    setWindowTitle(caption);
+    session_.ResumePolling();
+    QApplication::restoreOverrideCursor();
+    if (result.ok) {
+        rowsSecured();
+    } else {
+        qCWarning(lcRecording) << "saving the list failed:" << result.error;
+        session_.ui.message(this, result.error, UiServices::Icon::Critical, windowTitle());
+    }
+}
+
+void List_frm::rowsSecured() {
+    rowsSinceSave_ = 0;
+    journal_.discard();
+    journalFailureTold_ = false;
+}
+
+QString List_frm::wiringName(int wireType) {
+    switch (wireType) {
+    case 0:
+        return QStringLiteral("1P2W");
+    case 1:
+        return QStringLiteral("1P3W");
+    case 2:
+        return QStringLiteral("3P3W2M");
+    case 3:
+        return QStringLiteral("3P3W3M");
+    default:
+        return QStringLiteral("3P4W");
+    }
+}
+
+QString List_frm::wiringText() const {
+    if (mainWindow_) {
+        if (auto* label = mainWindow_->findChild<QLabel*>(QStringLiteral("WireLbl")))
+            return label->text();
+    }
+    return wiringName(session_.liveReading.WireType);
+}
+
+void List_frm::keepUnsavedRows() {
+    const int rows = journal_.unsavedRows();
+    const QString kept = journal_.keep();
+    if (kept.isEmpty())
+        return;
+    qCInfo(lcRecording) << rows << "unsaved rows kept in" << kept;
+    session_.ui.message(mainWindow_,
+                        QStringLiteral("The list was closed without saving. Its %1 unsaved "
+                                       "rows are kept in %2")
+                            .arg(rows)
+                            .arg(QDir::toNativeSeparators(kept)),
+                        UiServices::Icon::Information, QStringLiteral("List"));
+}
+
+void List_frm::closeEvent(QCloseEvent* event) {
+    // Rows the journal could not take exist only here: offer to save them before they go.
+    if (journal_.failed() && rowsSinceSave_ > journal_.unsavedRows() &&
+        session_.ui.ask(this,
+                        QStringLiteral("%1 recorded rows are not saved anywhere. Save the list "
+                                       "before it closes?")
+                            .arg(rowsSinceSave_),
+                        windowTitle()))
+        save();
+    session_.flags.List_frmOpen = false;
+    closed_ = true;
+    keepUnsavedRows();
+    event->accept();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Grid.h"
+#include "RecordingJournal.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+
+class Session;
+class QToolBar;
+class QAction;
+
+// The real-time list: one row per PC sample under a fixed header row, with the row number in a
+// fixed first column, and "Save" / "Print" on its toolbar. Every row is also written to a journal
+// in the "List" folder at once, so closing the window or losing the program never loses rows that
+// were not saved.
+class List_frm : public QWidget {
+    Q_OBJECT
+public:
+    // `mainWindow` is the window the list places itself beside.
+    List_frm(Session& session, QWidget* mainWindow = nullptr);
+    ~List_frm() override;
+
+    Grid& grid() { return *grid_; }
+    QAction* toolbarAction(const QString& key) const;
+
+    // Appends one sample row (34 cells), keeps the newest rows in view and journals the row.
+    void appendSample(const QStringList& cells, const QDateTime& now);
+
+    // "Save": asks for a file and writes the list as a RealTimeList file.
+    void save();
+    // The rows were written elsewhere (a ".mes" rollover file): the journal is no longer needed.
+    void rowsSecured();
+
+    // The main window's wiring text, for the file header.
+    QString wiringText() const;
+    int unsavedRows() const { return journal_.unsavedRows(); }
+    QString journalPath() const { return journal_.path(); }
+
+    static QString wiringName(int wireType);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHeader();
+    void keepUnsavedRows();
+
+    Session& session_;
+    QWidget* mainWindow_;
+    QToolBar* toolbar_ = nullptr;
+    Grid* grid_ = nullptr;
+    RecordingJournal journal_;
+    bool journalFailureTold_ = false;
+    int rowsSinceSave_ = 0; // rows of this list not yet in a saved or rolled-over file
+    bool closed_ = false;
+};

@@ -1,0 +1,106 @@
+#include "PcRecorder.h"
+
+#include "ListFileWriter.h"
+#include "List_frm.h"
+#include "RecordingJournal.h"
+#include "RecordingLog.h"
+#include "RecordingRow.h"
+#include "Session.h"
+#include "UiServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cmath>
+
+PcRecorder::PcRecorder(Session& session, QWidget* mainWindow, QObject* parent)
+    : QObject(parent), session_(session), mainWindow_(mainWindow) {
+    connect(&session_.Timer2, &QTimer::timeout, this, &PcRecorder::tick);
+}
+
+void PcRecorder::tick() {
+    const QDateTime now = session_.now();
+    if (session_.flags.RealTimeAllFrmOpen && session_.liveReading.ThdMode) {
+        if (closeGraphWall)
+            closeGraphWall();
+        return;
+    }
+    if (session_.flags.List_frmOpen && list_)
+        RecordPcSample(now);
+}
+
+void PcRecorder::RecordPcSample(const QDateTime& now) {
+    session_.PcRecordCount += 1;
+    // One copy of the reading, so the row holds one tick's values even if a nested event were to
+    // decode a new frame while the row is being written.
+    const LiveReading reading = session_.liveReading;
+    list_->appendSample(RecordingRow::build(session_.PcRecordCount, reading, now), now);
+
+    const double count = std::round(double(session_.PcRecordCount));
+    if (count != 0 && std::fmod(count, RolloverSamples) == 0)
+        WriteMesFile(now);
+}
+
+void PcRecorder::WriteMesFile(const QDateTime& now) {
+    const QString folder = QDir(session_.programDir).filePath(QStringLiteral("List"));
+    const QString path =
+        QDir(folder).filePath(now.toString(QStringLiteral("MMddHHmmss")) + QStringLiteral(".mes"));
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ListFileWriter::Result result;
+    if (!QDir().mkpath(folder)) {
+        result.error = QStringLiteral("The folder %1 cannot be created.")
+                           .arg(QDir::toNativeSeparators(folder));
+    } else {
+        const QString caption = list_->windowTitle();
+        result = ListFileWriter::WriteMesFile(path, list_->grid().cells(), [this](int row) {
+            if (row % 1000 == 0)
+                list_->setWindowTitle(QString::number(row) + QStringLiteral("Records Completed"));
+        });
+        list_->setWindowTitle(caption);
+    }
+    QApplication::restoreOverrideCursor();
+
+    if (!result.ok) {
+        // The rows stay in the list (and in its journal); the next attempt comes at the next
+        // multiple of the rollover count.
+        qCWarning(lcRecording) << "rollover failed:" << result.error;
+        session_.ui.message(list_,
+                            QStringLiteral("The recorded rows could not be written to a \".mes\" "
+                                           "file: %1\nThey stay in the list.")
+                                .arg(result.error),
+                            UiServices::Icon::Critical, QStringLiteral("List"));
+        return;
+    }
+    lastMesFile_ = path;
+    list_->rowsSecured();
+    list_->close();
+    openList();
+}
+
+List_frm* PcRecorder::openList() {
+    list_ = new List_frm(session_, mainWindow_);
+    list_->show();
+    return list_;
+}
+
+List_frm* PcRecorder::startList() {
+    if (session_.flags.List_frmOpen && list_)
+        list_->close();
+    session_.PcRecordCount = 0;
+    return openList();
+}
+
+void PcRecorder::recoverAbandonedRows() {
+    const QStringList kept = RecordingJournal::recoverAbandoned(
+        QDir(session_.programDir).filePath(QStringLiteral("List")));
+    if (kept.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString& path : kept)
+        shown << QDir::toNativeSeparators(path);
+    session_.ui.message(mainWindow_,
+                        QStringLiteral("A recording of an earlier run ended before its list was "
+                                       "saved. Its rows are kept in:\n%1")
+                            .arg(shown.join(QLatin1Char('\n'))),
+                        UiServices::Icon::Information, QStringLiteral("List"));
+}

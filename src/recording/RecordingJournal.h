@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// An append-only copy of the rows of the real-time list that have not been saved yet, kept in the
+// "List" folder in the ".mes" layout (header line, then one line per row, every cell followed by a
+// tab, CR LF) and flushed after every row, so rows survive the list window closing and the program
+// being killed. While a recording runs the file is "recording-<stamp>.mes"; when the list closes
+// with unsaved rows it becomes "unsaved-<stamp>.mes". A saved or rolled-over list discards it.
+class RecordingJournal {
+public:
+    RecordingJournal(QString listDir, QStringList headerCells);
+    ~RecordingJournal();
+    RecordingJournal(const RecordingJournal&) = delete;
+    RecordingJournal& operator=(const RecordingJournal&) = delete;
+
+    // Appends and flushes one row; the file and the folder are created with the first row.
+    bool append(const QStringList& cells, const QDateTime& now);
+    bool failed() const { return !error_.isEmpty(); }
+    QString error() const { return error_; }
+    int unsavedRows() const { return unsavedRows_; }
+    QString path() const { return file_.fileName(); }
+
+    // The rows are safe elsewhere: the file goes.
+    void discard();
+    // The list closes with unsaved rows: the file stays as "unsaved-<stamp>.mes"; returns its path
+    // (empty when there was nothing to keep).
+    QString keep();
+
+    // Journals of recordings that ended without closing their list (a killed or crashed program):
+    // renamed to "unsaved-<stamp>.mes"; returns their new paths. Journals that another running
+    // program still holds are left alone.
+    static QStringList recoverAbandoned(const QString& listDir);
+
+private:
+    bool start(const QDateTime& now);
+    void close();
+
+    QString listDir_;
+    QStringList header_;
+    QFile file_;
+    std::unique_ptr<QLockFile> lock_;
+    QString error_;
+    int unsavedRows_ = 0;
+};

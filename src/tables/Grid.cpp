@@ -1,0 +1,171 @@
+#include "Grid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <cmath>
+
+namespace {
+constexpr int TwipsPerPixel = 15;
+
+void makeFixedRowHeights(QTableView& view) {
+    QHeaderView* vertical = view.verticalHeader();
+    vertical->setSectionResizeMode(QHeaderView::Fixed);
+    vertical->setDefaultSectionSize(view.fontMetrics().height() + 4);
+    vertical->setMinimumSectionSize(1);
+    vertical->hide();
+    view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view.horizontalHeader()->setHighlightSections(false);
+}
+} // namespace
+
+Grid::Grid(int columns, int fixedColumns, QWidget* parent)
+    : QTableView(parent), model_(columns), fixedColumns_(fixedColumns) {
+    setModel(&model_);
+    makeFixedRowHeights(*this);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setTextElideMode(Qt::ElideNone);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        row_ = index.row() + 1;
+        col_ = index.column();
+        emit gridClicked();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit gridScrolled(); });
+
+    if (fixedColumns_ > 0) {
+        frozen_ = new QTableView(this);
+        frozen_->setObjectName(QStringLiteral("FixedColumns"));
+        frozen_->setModel(&model_);
+        frozen_->setSelectionModel(selectionModel());
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        frozen_->setEditTriggers(NoEditTriggers);
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollMode(ScrollPerItem);
+        frozen_->setTextElideMode(Qt::ElideNone);
+        frozen_->setStyleSheet(
+            QStringLiteral("QTableView { border: none; background: palette(button); }"));
+        makeFixedRowHeights(*frozen_);
+        frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        viewport()->stackUnder(frozen_);
+        auto hideUnfrozen = [this] {
+            for (int c = 0; c < model_.gridColumns(); ++c)
+                frozen_->setColumnHidden(c, c >= fixedColumns_);
+            updateFrozenGeometry();
+        };
+        connect(&model_, &QAbstractItemModel::columnsInserted, this, hideUnfrozen);
+        hideUnfrozen();
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int column, int, int size) {
+                    if (column < fixedColumns_) {
+                        frozen_->setColumnWidth(column, size);
+                        updateFrozenGeometry();
+                    }
+                });
+        connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(frozen_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+            row_ = index.row() + 1;
+            col_ = index.column();
+            emit gridClicked();
+        });
+        frozen_->show();
+    }
+}
+
+int Grid::topRow() const {
+    return verticalScrollBar()->value() + 1;
+}
+
+void Grid::setTopRow(int row) {
+    // The range follows the model lazily; bring it up to date so a freshly added row can be
+    // scrolled to at once.
+    if (verticalScrollBar()->maximum() < row - 1)
+        updateGeometries();
+    verticalScrollBar()->setValue(qMax(0, row - 1));
+}
+
+void Grid::setColWidthTwips(int column, int twips) {
+    setColumnWidth(column, int(std::lround(double(twips) / TwipsPerPixel)));
+}
+
+int Grid::colWidthTwips(int column) const {
+    return columnWidth(column) * TwipsPerPixel;
+}
+
+void Grid::setColAlignment(int column, int code) {
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    switch (code) {
+    case 0:
+        alignment = Qt::AlignLeft | Qt::AlignTop;
+        break;
+    case 1:
+        alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        break;
+    case 2:
+        alignment = Qt::AlignLeft | Qt::AlignBottom;
+        break;
+    case 3:
+        alignment = Qt::AlignHCenter | Qt::AlignTop;
+        break;
+    case AlignCenterCenter:
+        alignment = Qt::AlignCenter;
+        break;
+    case 5:
+        alignment = Qt::AlignHCenter | Qt::AlignBottom;
+        break;
+    case 6:
+        alignment = Qt::AlignRight | Qt::AlignTop;
+        break;
+    case 7:
+        alignment = Qt::AlignRight | Qt::AlignVCenter;
+        break;
+    case 8:
+        alignment = Qt::AlignRight | Qt::AlignBottom;
+        break;
+    default:
+        break;
+    }
+    model_.setColumnAlignment(column, alignment);
+}
+
+void Grid::setScrollBars(ScrollBars bars) {
+    scrollBars_ = bars;
+    setVerticalScrollBarPolicy(bars == ScrollBars::Vertical ? Qt::ScrollBarAsNeeded
+                                                            : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(bars == ScrollBars::Vertical ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
+}
+
+int Grid::textWidthTwips(const QString& sample) const {
+    return int(std::lround(fontMetrics().horizontalAdvance(sample) * double(TwipsPerPixel)));
+}
+
+void Grid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    updateFrozenGeometry();
+}
+
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Clicking a cell under the fixed column must not scroll it out from under the overlay.
+    if (index.column() >= fixedColumns_)
+        QTableView::scrollTo(index, hint);
+}
+
+void Grid::updateFrozenGeometry() {
+    if (!frozen_)
+        return;
+    int width = 0;
+    for (int c = 0; c < fixedColumns_ && c < model_.gridColumns(); ++c)
+        width += columnWidth(c);
+    frozen_->setGeometry(frameWidth(), frameWidth(), width,
+                         viewport()->height() + horizontalHeader()->height());
+}

@@ -1,0 +1,268 @@
+#include "RecordTableWindow.h"
+
+#include "FileDialogs.h"
+#include "ListFileWriter.h"
+#include "Session.h"
+#include "TablesLog.h"
+#include "ToolbarIcons.h"
+#include "UiServices.h"
+#include "WindowPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcTables, "meter.tables", QtCriticalMsg)
+
+namespace {
+const char* const FamilyNames[] = {"GridA", "GridB", "GridC", "GridT"};
+const char* const FrameNames[] = {"UAFm", "UBFm", "UCFm", "UTFm"};
+
+QString widthText(int column) {
+    return column == 0 ? QStringLiteral("ABADEAA") : QStringLiteral("ABADEAAAA");
+}
+} // namespace
+
+RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Window), kind_(kind), session_(session) {
+    const bool dataList = kind == Kind::DataList;
+    setObjectName(dataList ? QStringLiteral("DataListFrm") : QStringLiteral("FileListFrm"));
+    setWindowTitle(dataList ? QStringLiteral("DataList") : QStringLiteral("FileList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setIconSize(QSize(24, 24));
+    const QStringList keys = dataList
+                                 ? QStringList{QStringLiteral("Save"), QStringLiteral("Print")}
+                                 : QStringList{QStringLiteral("Print"), QStringLiteral("Plot")};
+    for (const QString& key : keys) {
+        QAction* action = toolbar_->addAction(ToolbarIcons::forKey(key), key);
+        action->setObjectName(key);
+        action->setToolTip(key == QLatin1String("Save") ? QStringLiteral("Save As") : key);
+        // Printing and the file graph wall come with their own windows; until then the buttons
+        // are shown but cannot be pressed.
+        action->setEnabled(key == QLatin1String("Save"));
+    }
+    connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
+        if (action->objectName() == QLatin1String("Save") && kind_ == Kind::DataList)
+            save();
+    });
+    layout->addWidget(toolbar_);
+
+    auto* labelRow = new QHBoxLayout;
+    labelRow->setContentsMargins(8, 0, 8, 0);
+    labelRow->setSpacing(24);
+    const QStringList labelNames{QStringLiteral("WireTypeLbl"), QStringLiteral("DateTimeLbl"),
+                                 QStringLiteral("IntervalLbl")};
+    const QStringList labelTexts{QStringLiteral("WireType"), QStringLiteral("Date & Time"),
+                                 QStringLiteral("Interval")};
+    QFont labelFont(QStringLiteral("Times New Roman"));
+    labelFont.setPointSizeF(14.25);
+    labelFont.setBold(true);
+    for (int i = 0; i < 3; ++i) {
+        labels_[i] = new QLabel(labelTexts[i], this);
+        labels_[i]->setObjectName(labelNames[i]);
+        labels_[i]->setFont(labelFont);
+        labels_[i]->setTextFormat(Qt::PlainText);
+        labels_[i]->setAttribute(Qt::WA_TranslucentBackground);
+        labelRow->addWidget(labels_[i]);
+    }
+    labelRow->addStretch(1);
+    layout->addLayout(labelRow);
+
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("TabStrip1"));
+    for (int page = 0; page < RecordTable::PageCount; ++page)
+        tabs_->addTab(RecordTable::pageName(RecordTable::Page(page)));
+    layout->addWidget(tabs_);
+
+    for (int page = 0; page < RecordTable::PageCount; ++page) {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(QString::fromLatin1(FrameNames[page]));
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
+            auto* grid = new Grid(1, 0, frame);
+            grid->setObjectName(
+                QStringLiteral("%1_%2").arg(QLatin1String(FamilyNames[page])).arg(k));
+            grid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+            grids_[page][k] = grid;
+            row->addWidget(grid);
+            connect(grid, &Grid::gridScrolled, this,
+                    [this, page, k] { followScroll(RecordTable::Page(page), k); });
+        }
+        row->addStretch(1);
+        frames_[page] = frame;
+        layout->addWidget(frame, 1);
+    }
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < RecordTable::PageCount)
+            showPage(RecordTable::Page(index));
+    });
+
+    // Placement: below the data logger window when it is open, else beside the main window.
+    if (QWidget* memory = session_.flags.MemoryFrmOpen
+                              ? WindowPlacement::findOpenWindow(QStringLiteral("MemoryFrm"))
+                              : nullptr)
+        WindowPlacement::below(*this, *memory);
+    else
+        WindowPlacement::besideMain(*this, mainWindow);
+
+    openFlag() = true;
+    buildHeaders();
+    showPage(RecordTable::U1);
+}
+
+RecordTableWindow::~RecordTableWindow() {
+    if (!flagCleared_)
+        openFlag() = false;
+}
+
+bool& RecordTableWindow::openFlag() {
+    return kind_ == Kind::DataList ? session_.flags.DataListFrmOpen
+                                   : session_.flags.FileListFrmOpen;
+}
+
+void RecordTableWindow::closeEvent(QCloseEvent* event) {
+    openFlag() = false;
+    flagCleared_ = true;
+    event->accept();
+}
+
+QAction* RecordTableWindow::toolbarAction(const QString& key) const {
+    return toolbar_->findChild<QAction*>(key);
+}
+
+void RecordTableWindow::buildHeaders() {
+    int width = 0;
+    for (int k = 0; k < RecordTable::ColumnCount; ++k) {
+        for (int page = 0; page < RecordTable::PageCount; ++page) {
+            Grid& g = *grids_[page][k];
+            g.setRows(1);
+            g.setCol(0);
+            g.setRow(0);
+            g.setColAlignment(0, Grid::AlignCenterCenter);
+            g.setScrollBars(Grid::ScrollBars::None);
+            g.setColWidthTwips(0, g.textWidthTwips(widthText(k)));
+            g.setText(RecordTable::headerText(RecordTable::Page(page), k));
+            g.horizontalHeader()->setStretchLastSection(true);
+        }
+        width += grids_[0][k]->columnWidth(0);
+    }
+    for (int page = 0; page < RecordTable::PageCount; ++page) {
+        Grid& last = *grids_[page][RecordTable::LastColumn];
+        last.setScrollBars(Grid::ScrollBars::Vertical);
+        last.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int page = 0; page < RecordTable::PageCount; ++page)
+        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
+            Grid& g = *grids_[page][k];
+            g.setFixedWidth(g.columnWidth(0) + 2 * g.frameWidth() +
+                            (k == RecordTable::LastColumn ? scrollBar : 0));
+        }
+    resize(width + 18 * grids_[0][0]->frameWidth() + scrollBar + 16, 420);
+}
+
+void RecordTableWindow::showPage(RecordTable::Page page) {
+    for (int p = 0; p < RecordTable::PageCount; ++p)
+        frames_[p]->setVisible(p == page);
+    if (tabs_->currentIndex() != page) {
+        const QSignalBlocker blocker(tabs_);
+        tabs_->setCurrentIndex(page);
+    }
+}
+
+RecordTable::Page RecordTableWindow::shownPage() const {
+    for (int p = 0; p < RecordTable::PageCount; ++p)
+        if (!frames_[p]->isHidden())
+            return RecordTable::Page(p);
+    return RecordTable::U1;
+}
+
+void RecordTableWindow::followScroll(RecordTable::Page page, int column) {
+    // Every column of the page follows the one that scrolled, so the rows stay side by side
+    // whichever grid the wheel or the keyboard moved.
+    if (syncing_)
+        return;
+    syncing_ = true;
+    const int top = grids_[page][column]->topRow();
+    for (int k = 0; k < RecordTable::ColumnCount; ++k)
+        if (k != column)
+            grids_[page][k]->setTopRow(top);
+    syncing_ = false;
+}
+
+void RecordTableWindow::clearRows() {
+    for (auto& family : grids_)
+        for (Grid* g : family)
+            g->setRows(1);
+}
+
+void RecordTableWindow::setTable(const RecordTable& table) {
+    labels_[0]->setText(table.wireType);
+    labels_[1]->setText(table.dateTime);
+    labels_[2]->setText(table.interval);
+    clearRows();
+    QStringList column;
+    column.reserve(table.recordCount());
+    for (int page = 0; page < RecordTable::PageCount; ++page)
+        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
+            column.clear();
+            for (const RecordTable::Row& row : table.rows)
+                column.append(row[page][k]);
+            grids_[page][k]->cells().appendColumnRows(column);
+        }
+}
+
+RecordTable RecordTableWindow::table() const {
+    RecordTable t;
+    t.wireType = labels_[0]->text();
+    t.dateTime = labels_[1]->text();
+    t.interval = labels_[2]->text();
+    const int n = recordCount();
+    t.rows.resize(n);
+    for (int page = 0; page < RecordTable::PageCount; ++page)
+        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
+            const GridModel& cells = grids_[page][k]->cells();
+            for (int r = 0; r < n; ++r)
+                t.rows[r][page][k] = cells.cellText(r + 1, 0);
+        }
+    return t;
+}
+
+void RecordTableWindow::save() {
+    session_.SuspendPolling();
+    const QString path = FileDialogs::ChooseSaveFile(session_.ui, this);
+    if (path.isEmpty()) {
+        session_.ResumePolling();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString caption = windowTitle();
+    const auto result = ListFileWriter::WriteDataList(path, table(), [this](int row) {
+        if (row % 1000 == 0)
+            setWindowTitle(QString::number(row) + QStringLiteral("Records Completed"));
+    });
+    setWindowTitle(caption);
+    QApplication::restoreOverrideCursor();
+    session_.ResumePolling();
+    if (!result.ok) {
+        qCWarning(lcTables) << "saving the table failed:" << result.error;
+        session_.ui.message(this, result.error, UiServices::Icon::Critical, windowTitle());
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Grid.h"
+#include "RecordTable.h"
+
+#include <QWidget>
+#include <array>
+
+class Session;
+class QFrame;
+class QLabel;
+class QTabBar;
+class QToolBar;
+class QAction;
+
+// The window that shows a RecordTable page by page: a tab per page (U1, U2, U3, UT), each page a
+// frame of nine one-column grids (GridA_0 ... GridT_8) whose rows scroll together, and above them
+// the three header labels. DataListFrm and FileListFrm are this window with different toolbars and
+// open flags.
+class RecordTableWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { DataList, FileList };
+
+    // `mainWindow` is where the window places itself when no data logger window is open.
+    RecordTableWindow(Kind kind, Session& session, QWidget* mainWindow = nullptr);
+    ~RecordTableWindow() override;
+
+    Kind kind() const { return kind_; }
+    Grid& grid(RecordTable::Page page, int column) { return *grids_[page][column]; }
+    QLabel& label(int headerIndex) { return *labels_[headerIndex]; }
+    QFrame& frame(RecordTable::Page page) { return *frames_[page]; }
+    QTabBar& tabs() { return *tabs_; }
+    QAction* toolbarAction(const QString& key) const;
+
+    // Header texts and rows; replaces what the window showed.
+    void setTable(const RecordTable& table);
+    // Cuts every grid back to its header row.
+    void clearRows();
+    // The table as the grids hold it now.
+    RecordTable table() const;
+    int recordCount() const { return grids_[0][0]->rows() - 1; }
+
+    void showPage(RecordTable::Page page);
+    RecordTable::Page shownPage() const;
+
+    // "Save" (DataList only): asks for a file and writes the table as a DataList file.
+    void save();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHeaders();
+    void followScroll(RecordTable::Page page, int column);
+    bool& openFlag();
+
+    Kind kind_;
+    Session& session_;
+    QToolBar* toolbar_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    std::array<QFrame*, RecordTable::PageCount> frames_{};
+    std::array<std::array<Grid*, RecordTable::ColumnCount>, RecordTable::PageCount> grids_{};
+    std::array<QLabel*, 3> labels_{};
+    bool syncing_ = false;
+    bool flagCleared_ = false;
+};
+
+class DataListFrm : public RecordTableWindow {
+    Q_OBJECT
+public:
+    explicit DataListFrm(Session& session, QWidget* mainWindow = nullptr)
+        : RecordTableWindow(Kind::DataList, session, mainWindow) {}
+};
+
+class FileListFrm : public RecordTableWindow {
+    Q_OBJECT
+public:
+    explicit FileListFrm(Session& session, QWidget* mainWindow = nullptr)
+        : RecordTableWindow(Kind::FileList, session, mainWindow) {}
+};
