@@ -65,20 +65,25 @@ void enter(QPainter& p, const QRectF& box, const QColor& ink) {
 
 void rotation(QPainter& p, const QRectF& box, const QColor& ink) {
     p.setTransform(unitSquare(box), true);
-    // A circular arrow around three phase dots: the order in which the phases turn.
+    // A clockwise arrow around three phase dots: the order in which the phases turn.
     p.setPen(inkPen(ink, 0.07));
     p.setBrush(Qt::NoBrush);
-    const QRectF ring(0.15, 0.15, 0.7, 0.7);
-    p.drawArc(ring, 110 * 16, -300 * 16);
-    const qreal end = qDegreesToRadians(-(110.0 - 300.0));
-    const QPointF tip(0.5 + 0.35 * qCos(end), 0.5 - 0.35 * qSin(end));
+    const QPointF centre(0.5, 0.5);
+    const qreal radius = 0.33;
+    const qreal startDeg = 100, spanDeg = -290; // counter-clockwise positive, as drawArc counts
+    p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
+              int(startDeg * 16), int(spanDeg * 16));
+    // Head at the end of the arc, pointing along the clockwise tangent (screen y grows down).
+    const qreal end = qDegreesToRadians(startDeg + spanDeg);
+    const QPointF at(centre.x() + radius * qCos(end), centre.y() - radius * qSin(end));
+    const QPointF along(qSin(end), qCos(end));
+    const QPointF across(-along.y(), along.x());
     p.setBrush(ink);
     p.setPen(inkPen(ink, 0.02));
-    p.drawPolygon(QPolygonF{tip + QPointF(-0.02, -0.15), tip + QPointF(0.13, 0.03),
-                            tip + QPointF(-0.08, 0.1)});
+    p.drawPolygon(QPolygonF{at + along * 0.16, at + across * 0.12, at - across * 0.12});
     for (int i = 0; i < 3; ++i) {
         const qreal a = qDegreesToRadians(90.0 + 120.0 * i);
-        p.drawEllipse(QPointF(0.5 + 0.15 * qCos(a), 0.5 - 0.15 * qSin(a)), 0.055, 0.055);
+        p.drawEllipse(QPointF(0.5 + 0.14 * qCos(a), 0.5 - 0.14 * qSin(a)), 0.055, 0.055);
     }
 }
 

@@ -29,6 +29,11 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
     setObjectName(QStringLiteral("RTCSetup"));
     setModal(true);
     setFixedSize(twips(WidthTwips), twips(HeightTwips));
+    QFont dialogFont;
+    dialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                            QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    dialogFont.setPointSizeF(8.25);
+    setFont(dialogFont);
 
     // Without a title bar the window needs an edge of its own to stand out from the main window.
     auto* edge = new QFrame(this);

@@ -1,0 +1,64 @@
+// Saves pictures of the meter-control windows for a visual check:
+//   tw_control_grab <folder>
+#include "KeyPanel_frm.h"
+#include "RTCSetup.h"
+#include "SamplingRateFrm.h"
+#include "ScriptedUiServices.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+class ClosedPort : public SerialPort {
+public:
+    OpenResult open(int, const QString&, int) override { return OpenResult::Failed; }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    bool write(const QByteArray&) override { return false; }
+    QByteArray readAll() override { return {}; }
+    QString deviceName() const override { return QStringLiteral("none"); }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    ScriptedUiServices ui;
+    Session session(std::make_unique<ClosedPort>(), ui);
+    session.now = [] { return QDateTime(QDate(2016, 5, 24), QTime(15, 30, 52)); };
+    session.meterClock = {16, 5, 24, 15, 30, 50};
+
+    QWidget main;
+    main.setGeometry(100, 100, 800, 600);
+
+    auto* keys = new KeyPanel_frm(session, &main);
+    keys->show();
+    keys->grab().save(out.filePath(QStringLiteral("KeyPanel_frm.png")));
+    session.liveReading.MaxHold = true;
+    keys->followMeter();
+    keys->button(QStringLiteral("HoldBtn"))->setDown(true);
+    keys->grab().save(out.filePath(QStringLiteral("KeyPanel_frm_max.png")));
+    keys->close();
+
+    auto* clock = new RTCSetup(session, &main);
+    clock->show();
+    clock->grab().save(out.filePath(QStringLiteral("RTCSetup_captions.png")));
+    clock->ShowPcTime = true;
+    clock->refresh();
+    clock->ShowMeterTime = true;
+    clock->refresh(); // the closed port leaves the last read values on show
+    clock->grab().save(out.filePath(QStringLiteral("RTCSetup_times.png")));
+    clock->close();
+
+    auto* chooser = new SamplingRateFrm(session, &main);
+    chooser->show();
+    chooser->grab().save(out.filePath(QStringLiteral("SamplingRateFrm.png")));
+    chooser->findChild<QRadioButton*>(QStringLiteral("MeterIntervalTimeOpt"))->setChecked(true);
+    chooser->grab().save(out.filePath(QStringLiteral("SamplingRateFrm_meter.png")));
+    chooser->close();
+    return 0;
+}
