@@ -1,0 +1,176 @@
+#include "MeterLink.h"
+#include "MeterModel.h"
+#include "PtyMeter.h"
+#include "SimOnPty.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The program's side of the line with plain POSIX calls.
+class RawLine {
+public:
+    explicit RawLine(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+        termios tio{};
+        if (fd_ >= 0 && ::tcgetattr(fd_, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fd_, TCSANOW, &tio);
+        }
+    }
+    ~RawLine() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool isOpen() const { return fd_ >= 0; }
+    bool send(const QByteArray& bytes) {
+        return ::write(fd_, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+    // Collects bytes while the event loop runs (the simulator lives on this thread) until
+    // `count` bytes arrived or `ms` passed.
+    QByteArray receive(int count, int ms) {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < count && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            char buffer[4096];
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, int(n));
+        }
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+const QByteArray liveRequest = QByteArray::fromHex("4501000000000000");
+
+} // namespace
+
+class PtyMeterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void answersALiveRequestOverARealPty();
+    void survivesTheProgramClosingAndReopeningThePort();
+    void pacedAnswersTakeTheLineTime();
+    void slowFaultAnswersAfterTheAnswerWindow();
+    void stalledDownloadStopsAfterTheGivenBytes();
+    void linkIsPlacedAndRemoved();
+    void linkNeverReplacesARegularFile();
+    void productionPortReachesTheSimulatorAsComN();
+};
+
+void PtyMeterTest::answersALiveRequestOverARealPty() {
+    SimOnPty sim;
+    QVERIFY(sim.isOpen());
+    QVERIFY(QFileInfo::exists(sim.path()));
+    RawLine line(sim.path());
+    QVERIFY(line.isOpen());
+    QVERIFY(line.send(liveRequest));
+    const QByteArray answer = line.receive(141, 2000);
+    QCOMPARE(answer.size(), 141);
+    QCOMPARE(quint8(answer[0]), 0x45);
+    QCOMPARE(quint8(answer[139]), 0x55);
+    QCOMPARE(quint8(answer[140]), 0xAA);
+    QCOMPARE(line.receive(1, 100), QByteArray()); // nothing more than the frame
+}
+
+void PtyMeterTest::survivesTheProgramClosingAndReopeningThePort() {
+    SimOnPty sim;
+    for (int round = 0; round < 3; ++round) {
+        RawLine line(sim.path());
+        QVERIFY(line.send(QByteArray::fromHex("4401000000000000")));
+        QCOMPARE(line.receive(2, 2000), QByteArray::fromHex("4400"));
+    }
+}
+
+void PtyMeterTest::pacedAnswersTakeTheLineTime() {
+    SimOnPty sim(true);
+    sim.model().setRecordSetCount(1);
+    sim.model().setRecordsPerSet(3);
+    RawLine line(sim.path());
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(line.send(QByteArray::fromHex("4604010200000000")));
+    const QByteArray text = line.receive(1025, 5000);
+    // 1025 bytes at 1920 bytes a second cannot arrive in less than about half a second.
+    QCOMPARE(text.size(), 1025);
+    QVERIFY2(t.elapsed() >= 500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(text, sim.model().recordSetText(1));
+}
+
+void PtyMeterTest::slowFaultAnswersAfterTheAnswerWindow() {
+    SimOnPty sim;
+    sim.model().setFault(MeterModel::Fault::Slow);
+    RawLine line(sim.path());
+    QVERIFY(line.send(liveRequest));
+    QCOMPARE(line.receive(141, 200).size(), 0); // nothing within the PC's 0.2 s window
+    QCOMPARE(line.receive(141, 2000).size(), 141);
+}
+
+void PtyMeterTest::stalledDownloadStopsAfterTheGivenBytes() {
+    SimOnPty sim;
+    sim.model().setRecordsPerSet(3);
+    sim.model().setFault(MeterModel::Fault::Stall, 500);
+    RawLine line(sim.path());
+    QVERIFY(line.send(QByteArray::fromHex("4604010200000000")));
+    QCOMPARE(line.receive(1025, 600).size(), 500);
+    // The meter still answers other frames.
+    QVERIFY(line.send(liveRequest));
+    QCOMPARE(line.receive(141, 2000).size(), 141);
+}
+
+void PtyMeterTest::linkIsPlacedAndRemoved() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("meter"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), link)); // a stale link of an earlier run
+    {
+        SimOnPty sim;
+        QVERIFY(sim.meter().placeLink(link));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), sim.path());
+        RawLine line(link);
+        QVERIFY(line.send(liveRequest));
+        QCOMPARE(line.receive(141, 2000).size(), 141);
+    }
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void PtyMeterTest::linkNeverReplacesARegularFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    {
+        SimOnPty sim;
+        QVERIFY(!sim.meter().placeLink(path));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void PtyMeterTest::productionPortReachesTheSimulatorAsComN() {
+    SimOnPty sim;
+    QCOMPARE(sim.portFactoryFor(3)->deviceFor(3), sim.path());
+    QCOMPARE(sim.portFactoryFor(3)->deviceFor(1), QString());
+    MeterLink link(sim.portFor(3));
+    QVERIFY(link.OpenPort(QStringLiteral(" 3")));
+    QVERIFY(link.Transact(CommandFrame::make('E', 1)));
+    QCOMPARE(link.ReceiveBuffer.size(), 141);
+    QCOMPARE(quint8(link.ReceiveBuffer[140]), 0xAA);
+}
+
+QTEST_GUILESS_MAIN(PtyMeterTest)
+#include "tst_PtyMeter.moc"
