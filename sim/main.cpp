@@ -1,5 +1,7 @@
 // metersim: a simulated meter on a pseudo-terminal. Prints the terminal's path and serves it
-// until SIGTERM or SIGINT.
+// until SIGTERM or SIGINT. Commands on stdin switch faults and state while it runs:
+//   fault none|silent|short|unmarked|noisy|slow|stall=N   wiring 0..4   key <hex mask>
+//   single-records N   record-sets N   records-per-set N   pacing on|off
 #include "MeterModel.h"
 #include "PtyMeter.h"
 
@@ -50,6 +52,51 @@ bool readCount(const QCommandLineParser& parser, const QString& name, int max, i
     return true;
 }
 
+// One line of the control channel on stdin, e.g. "fault slow", "wiring 2", "key 800000".
+// Returns an error text, empty when the line was understood.
+QString control(const QString& line, MeterModel& model, PtyMeter& meter) {
+    const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    const QString& what = words.front();
+    const QString arg = words.value(1);
+    bool ok = false;
+    if (what == QLatin1String("fault")) {
+        const FaultOption f = parseFault(arg);
+        if (!f.ok)
+            return QStringLiteral("unknown fault ") + arg;
+        model.setFault(f.fault, f.stallAfter);
+        return {};
+    }
+    if (what == QLatin1String("pacing")) {
+        if (arg != QLatin1String("on") && arg != QLatin1String("off"))
+            return QStringLiteral("pacing on or off");
+        meter.setPacing(arg == QLatin1String("on"));
+        return {};
+    }
+    if (what == QLatin1String("key")) {
+        const uint mask = arg.toUInt(&ok, 16);
+        if (!ok || mask > 0xFFFFFF)
+            return QStringLiteral("key takes a hexadecimal mask up to FFFFFF");
+        model.pressKeys(mask, 0);
+        return {};
+    }
+    const int n = arg.toInt(&ok);
+    if (!ok || n < 0)
+        return QStringLiteral("%1 needs a number").arg(what);
+    if (what == QLatin1String("wiring") && n <= 4)
+        model.setWiring(std::uint8_t(n));
+    else if (what == QLatin1String("single-records") && n <= 255)
+        model.setSingleRecordCount(n);
+    else if (what == QLatin1String("record-sets") && n <= 255)
+        model.setRecordSetCount(n);
+    else if (what == QLatin1String("records-per-set"))
+        model.setRecordsPerSet(n);
+    else
+        return QStringLiteral("unknown command or value: ") + line.simplified();
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,8 +113,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("metersim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Simulated power meter on a pseudo-terminal. Prints the terminal's path."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated power meter on a pseudo-terminal. Prints the terminal's path.\n"
+        "Commands on stdin while it runs: fault <name>, wiring <n>, key <hex mask>,\n"
+        "single-records <n>, record-sets <n>, records-per-set <n>, pacing on|off."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("link"), QStringLiteral("Place a symlink to the terminal at <path>."),
@@ -133,6 +182,30 @@ int main(int argc, char* argv[]) {
         while (::read(signalFd, &info, sizeof info) == sizeof info) {
         }
         app.quit();
+    });
+
+    // Run-time switches, one command a line on stdin. A closed or empty stdin (a background
+    // run) just turns the channel off.
+    QSocketNotifier onInput(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray inputLine;
+    QObject::connect(&onInput, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            onInput.setEnabled(false);
+            return;
+        }
+        inputLine.append(buffer, int(n));
+        qsizetype end;
+        while ((end = inputLine.indexOf('\n')) >= 0) {
+            const QString error =
+                control(QString::fromLocal8Bit(inputLine.left(end)), model, meter);
+            inputLine.remove(0, end + 1);
+            if (!error.isEmpty()) {
+                err << "metersim: " << error << "\n";
+                err.flush();
+            }
+        }
     });
 
     std::printf("%s\n", qPrintable(meter.slavePath()));

@@ -1,0 +1,120 @@
+#include "RawLine.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray liveRequest = QByteArray::fromHex("4501000000000000");
+
+// metersim started with `arguments`; the first line it prints is the terminal's path.
+struct RunningSim {
+    QProcess process;
+    QString path;
+
+    explicit RunningSim(const QStringList& arguments) {
+        process.start(QStringLiteral(METERSIM_PATH), arguments);
+        if (process.waitForStarted(5000) && process.waitForReadyRead(5000))
+            path = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~RunningSim() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+class MetersimTest : public QObject {
+    Q_OBJECT
+private slots:
+    void servesItsOptionsAndCleansUpOnTerm();
+    void switchesFaultsWhileRunning();
+    void refusesBadOptions_data();
+    void refusesBadOptions();
+};
+
+void MetersimTest::servesItsOptionsAndCleansUpOnTerm() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyMeter"));
+    RunningSim sim({QStringLiteral("--link"), link, QStringLiteral("--no-pacing"),
+                    QStringLiteral("--wiring"), QStringLiteral("2"),
+                    QStringLiteral("--record-sets"), QStringLiteral("4"),
+                    QStringLiteral("--single-records"), QStringLiteral("7"),
+                    QStringLiteral("--records-per-set"), QStringLiteral("5")});
+    QVERIFY2(sim.path.startsWith(QLatin1String("/dev/")), qPrintable(sim.path));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.path);
+    {
+        RawLine line(link);
+        QVERIFY(line.send(liveRequest));
+        const QByteArray live = line.receive(141, 2000);
+        QCOMPARE(live.size(), 141);
+        QCOMPARE(int(live[1]), 2);
+        QVERIFY(line.send(QByteArray::fromHex("4601000000000000")));
+        QCOMPARE(line.receive(3, 2000), QByteArray::fromHex("460704"));
+        QVERIFY(line.send(QByteArray::fromHex("4604040100000000")));
+        const QByteArray info = line.receive(12, 2000);
+        QCOMPARE(info.mid(1, 4), QByteArray::fromHex("0000061d")); // 215 + 5 x 270 = 1565
+    }
+    // The program closed its side; the simulator goes on serving a new opening.
+    {
+        RawLine line(sim.path);
+        QVERIFY(line.send(liveRequest));
+        QCOMPARE(line.receive(141, 2000).size(), 141);
+    }
+    sim.process.terminate(); // SIGTERM
+    QVERIFY(sim.process.waitForFinished(5000));
+    QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void MetersimTest::switchesFaultsWhileRunning() {
+    RunningSim sim(
+        {QStringLiteral("--no-pacing"), QStringLiteral("--fault"), QStringLiteral("short")});
+    QVERIFY(!sim.path.isEmpty());
+    RawLine line(sim.path);
+    QVERIFY(line.send(liveRequest));
+    QCOMPARE(line.receive(141, 1000).size(), 140);
+
+    sim.process.write("fault noisy\n");
+    QVERIFY(sim.process.waitForBytesWritten(2000));
+    QTest::qWait(100);
+    QVERIFY(line.send(liveRequest));
+    QCOMPARE(line.receive(146, 1000).size(), 146);
+
+    sim.process.write("fault none\nkey 800000\n"); // WIRING: 3P4W -> 1P2W
+    QVERIFY(sim.process.waitForBytesWritten(2000));
+    QTest::qWait(100);
+    QVERIFY(line.send(liveRequest));
+    const QByteArray live = line.receive(141, 1000);
+    QCOMPARE(live.size(), 141);
+    QCOMPARE(int(live[1]), 0);
+}
+
+void MetersimTest::refusesBadOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown fault")
+        << QStringList{QStringLiteral("--fault"), QStringLiteral("loud")};
+    QTest::newRow("stall without count")
+        << QStringList{QStringLiteral("--fault"), QStringLiteral("stall=")};
+    QTest::newRow("wiring 5") << QStringList{QStringLiteral("--wiring"), QStringLiteral("5")};
+    QTest::newRow("256 record sets")
+        << QStringList{QStringLiteral("--record-sets"), QStringLiteral("256")};
+}
+
+void MetersimTest::refusesBadOptions() {
+    QFETCH(QStringList, arguments);
+    QProcess p;
+    p.start(QStringLiteral(METERSIM_PATH), arguments);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray()); // no path printed: nothing to connect to
+}
+
+QTEST_GUILESS_MAIN(MetersimTest)
+#include "tst_Metersim.moc"
