@@ -1,0 +1,103 @@
+// Renders the windows of the program into PNG files, offscreen, for looking at the artwork and
+// the layout: tarnwell_grab [output folder]
+#include "EnergyPic.h"
+#include "IntervalPanels.h"
+#include "Panel.h"
+#include "PortFrm.h"
+#include "QtUiServices.h"
+#include "Session.h"
+#include "SystemPortFactory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTextStream>
+
+namespace {
+
+// A reading as the meter sends it from a running three-phase installation.
+LiveReading sampleReading() {
+    LiveReading r;
+    r.WireType = 4;
+    r.V1 = 2301, r.V2 = 2297, r.V3 = 2312;
+    r.I1 = 153, r.I2 = 148, r.I3 = 161;
+    r.KW1 = 33440, r.KVAR1 = 9210, r.KVA1 = 35200, r.PF1 = 950, r.Hz1 = 500, r.Theta1 = 182;
+    r.KW2 = 31980, r.KVAR2 = -8800, r.KVA2 = 33990, r.PF2 = 941, r.Hz2 = 500, r.Theta2 = -197;
+    r.KW3 = 35120, r.KVAR3 = 10020, r.KVA3 = 37220, r.PF3 = 944, r.Hz3 = 500, r.Theta3 = 193;
+    r.TKW = 100540, r.TKVAR = 10430, r.TKVA = 106410, r.TPF = 945, r.Hz = 500, r.TTheta = 190;
+    r.I4 = 12;
+    r.HarmonicOrder = 5, r.HarmonicPhase = 1;
+    r.HarmV2 = 64, r.HarmVPct2 = 279, r.HarmI2 = 21, r.HarmIPct2 = 1419;
+    r.HarmP = 134, r.HarmQ = 52, r.HarmS = 144, r.HarmPF = 931;
+    r.ThdrU1 = 325, r.ThdrU2 = 298, r.ThdrU3 = 341;
+    r.ThdfU1 = 327, r.ThdfU2 = 300, r.ThdfU3 = 343;
+    r.EnergyP = 123456, r.EnergyQ = 999, r.EnergyS = 131002, r.EnergyPF = 942;
+    r.EnergyStartText = QStringLiteral("StartTime : 2016\\05\\24  15:30:52");
+    r.EnergyStopText = QStringLiteral("StopTime : 2016\\05\\24  17:02:10");
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("grabs"));
+    QDir().mkpath(out.path());
+    QTextStream log(stdout);
+    const auto save = [&](QWidget& w, const QString& name) {
+        const QString path = out.filePath(name + QStringLiteral(".png"));
+        w.grab().save(path);
+        log << path << '\n';
+    };
+
+    QtUiServices ui;
+    SystemPortFactory ports(
+        [](const QString& name) {
+            return name == QLatin1String("TARNWELL_COM1")
+                       ? QStringLiteral("/tmp/tarnwell-demo-meter")
+                       : QString();
+        },
+        [] {
+            return QList<SystemPortFactory::SystemDevice>{{QStringLiteral("/dev/ttyS0"), false},
+                                                          {QStringLiteral("/dev/ttyUSB0"), true}};
+        });
+    Session session(ports.create(), ui);
+
+    Port_frm portWindow(session, ports, QString());
+    portWindow.show();
+    save(portWindow, QStringLiteral("port-window"));
+    portWindow.findChild<QPushButton*>(QStringLiteral("DeviceManager_btn"))->click();
+    save(portWindow, QStringLiteral("port-window-device-picture"));
+
+    session.PortNumber = QStringLiteral(" 1");
+    Panel panel(session);
+    panel.show();
+    session.liveReading = sampleReading();
+    static const char* wirings[] = {"1p2w", "1p3w", "3p3w2m", "3p3w3m", "3p4w"};
+    for (int w = 0; w < 5; ++w) {
+        session.liveReading.WireType = std::uint8_t(w);
+        session.liveReading.ViewPhase = std::uint8_t(w == 4 ? 3 : w % 3);
+        session.liveReading.AuxItem = std::uint8_t(w % 4);
+        panel.showLiveReading();
+        save(panel, QStringLiteral("normal-") + QLatin1String(wirings[w]));
+    }
+    session.liveReading.ViewPhase = 0;
+    session.liveReading.AuxItem = 0;
+    session.liveReading.EnergyMode = true;
+    panel.showLiveReading();
+    save(panel, QStringLiteral("energy"));
+    session.liveReading.EnergyMode = false;
+    session.liveReading.HarmonicMode = true;
+    panel.showLiveReading();
+    save(panel, QStringLiteral("harmonic"));
+    session.liveReading.HarmonicMode = false;
+    session.liveReading.ThdMode = true;
+    panel.showLiveReading();
+    save(panel, QStringLiteral("thd"));
+    session.liveReading.ThdMode = false;
+    session.IntervalPanelRequest = 0;
+    panel.intervalPanels().showPcPanel();
+    panel.showLiveReading();
+    save(panel, QStringLiteral("pc-interval-panel"));
+    return 0;
+}

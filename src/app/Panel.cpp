@@ -1,0 +1,199 @@
+#include "Panel.h"
+
+#include "EnergyPic.h"
+#include "HarmonicPic.h"
+#include "IntervalPanels.h"
+#include "LiveDecoder.h"
+#include "MeterCommands.h"
+#include "NormalPic.h"
+#include "PanelRules.h"
+#include "Session.h"
+#include "ThdPic.h"
+#include "UiServices.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+constexpr int StatusHeight = 26;
+const QString NoCom = QStringLiteral("No  COM");
+const QString DatedCaption = QStringLiteral("Tarnwell Panel V10.03   2016-07-07.01");
+const QString PlainCaption = QStringLiteral("Tarnwell Panel V10.03");
+} // namespace
+
+Panel::Panel(Session& session, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
+      session_(session) {
+    setObjectName(QStringLiteral("Panel"));
+    setWindowTitle(QString::fromLatin1(Caption));
+
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setIconSize(QSize(24, 24));
+    Toolbar1->toggleViewAction()->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, Toolbar1);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("PanelArea"));
+    area->setFixedSize(NormalPic::PageWidth, NormalPic::PageHeight + StatusHeight);
+    area->setAutoFillBackground(true);
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Window, QColor(238, 242, 246));
+    area->setPalette(palette);
+    setCentralWidget(area);
+
+    NormalPic_ = new NormalPic(area);
+    ThdPic_ = new ThdPic(area);
+    ThdPic_->hide();
+    HarmonicPic_ = new HarmonicPic(area);
+    HarmonicPic_->hide();
+
+    ComLbl = new QLabel(QStringLiteral("COM N"), area);
+    ComLbl->setObjectName(QStringLiteral("ComLbl"));
+    ComLbl->setGeometry(NormalPic::PageWidth - 128, NormalPic::PageHeight, 120, StatusHeight - 4);
+    ComLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont font = ComLbl->font();
+    font.setPointSize(11);
+    font.setBold(true);
+    ComLbl->setFont(font);
+    ComLbl->setStyleSheet(QStringLiteral("color: rgb(210, 0, 0);"));
+    ComLbl->setAccessibleName(QStringLiteral("Port"));
+    ComLbl->installEventFilter(this);
+
+    intervals_ = new IntervalPanels(session_, area, [this](std::function<void()> command) {
+        runWhenLineFree(std::move(command));
+    });
+
+    connect(HarmonicPic_, &HarmonicPic::selectionChosen, this, &Panel::harmonicChosen);
+    connect(&session_.Timer1, &QTimer::timeout, this, &Panel::Timer1_Timer);
+
+    // A fixed window that still grows with the toolbar once its buttons are added.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+Panel::~Panel() = default;
+
+EnergyPic* Panel::energyPic() const {
+    return NormalPic_->energyPic();
+}
+
+bool Panel::load() {
+    if (!session_.link.OpenPort(session_.PortNumber)) {
+        session_.ui.message(this, QStringLiteral("Open Port Error"), UiServices::Icon::Critical);
+        session_.ui.message(this, QStringLiteral("No Device !!!"), UiServices::Icon::Critical);
+        return false;
+    }
+    setComLblPort();
+    session_.PcIntervalMs = 1000;
+    session_.ResumePolling();
+    return true;
+}
+
+void Panel::setComLblPort() {
+    ComLbl->setText(QStringLiteral("COM  ") + session_.PortNumber);
+}
+
+void Panel::Timer1_Timer() {
+    // A tick never starts inside another exchange's wait: that one's answer would be taken away.
+    if (ticking_ || session_.link.busy())
+        return;
+    QScopedValueRollback<bool> guard(ticking_, true);
+    if (runTick())
+        setComLblPort();
+    else
+        ComLbl->setText(NoCom); // every label keeps its last value
+}
+
+bool Panel::runTick() {
+    session_.link.ReadInput(); // stale bytes of an earlier, cut-off answer
+
+    switch (session_.IntervalPanelRequest) {
+    case 1:
+        intervals_->showPcPanel();
+        session_.IntervalPanelRequest = 0;
+        break;
+    case 2:
+        // Without an answer the request stays, and the next tick asks again.
+        if (!ReadMeterInterval(session_.link, session_.MeterIntervalIndex))
+            return false;
+        intervals_->showMeterPanel(session_.MeterIntervalIndex);
+        session_.IntervalPanelRequest = 0;
+        break;
+    default:
+        break;
+    }
+
+    if (session_.link.isOpen() && !PollLiveReading(session_.link, session_.liveReading))
+        return false;
+
+    showLiveReading();
+    emit liveReadingShown();
+    return true;
+}
+
+void Panel::showLiveReading() {
+    const LiveReading& r = session_.liveReading;
+    const QLocale loc = locale();
+
+    const PageChoice choice = PanelRules::choosePage(r);
+    NormalPic_->setVisible(choice.page == LivePage::Normal);
+    ThdPic_->setVisible(choice.page == LivePage::Thd);
+    HarmonicPic_->setVisible(choice.page == LivePage::Harmonic);
+    energyPic()->setVisible(choice.energyShown);
+    // The THD labels are written only while their page is up; the others on every tick.
+    if (choice.page == LivePage::Thd)
+        ThdPic_->fill(PanelRules::thd(r, loc));
+
+    NormalPic_->showWiring(PanelRules::wiringFor(r.WireType));
+    HarmonicPic_->fill(PanelRules::harmonic(r, loc));
+    energyPic()->fill(PanelRules::energy(r, loc));
+    NormalPic_->showPhaseRows(PanelRules::phaseRows(r, loc));
+    NormalPic_->showShownPhase(PanelRules::shownPhase(r, loc));
+}
+
+void Panel::runWhenLineFree(std::function<void()> command) {
+    if (!session_.link.busy()) {
+        command();
+        return;
+    }
+    QTimer::singleShot(20, this, [this, command = std::move(command)]() mutable {
+        runWhenLineFree(std::move(command));
+    });
+}
+
+void Panel::harmonicChosen(int order, int phase) {
+    session_.SuspendPolling();
+    runWhenLineFree([this, order, phase] {
+        SelectHarmonic(session_.link, order, phase);
+        session_.ResumePolling();
+    });
+}
+
+void Panel::ComLbl_Click() {
+    setWindowTitle(windowTitle().contains(QStringLiteral("2016-07-07.01")) ? PlainCaption
+                                                                           : DatedCaption);
+}
+
+bool Panel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ComLbl && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ComLbl_Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Panel::closeEvent(QCloseEvent* event) {
+    session_.SuspendPolling();
+    QMainWindow::closeEvent(event);
+    emit closed();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+class EnergyPic;
+class HarmonicPic;
+class IntervalPanels;
+class NormalPic;
+class QLabel;
+class QToolBar;
+class Session;
+class ThdPic;
+
+// The main window: it opens the meter's port, polls the meter on every tick of Timer1 and shows
+// the page the meter itself shows. Closing it ends the program.
+class Panel : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* Caption = "Tarnwell Panel V10.04";
+
+    explicit Panel(Session& session, QWidget* parent = nullptr);
+    ~Panel() override;
+
+    // Opens the port and starts the timers. False when the port cannot be opened: the user has
+    // been told, and the caller ends the program.
+    bool load();
+
+    // The polling tick (Timer1).
+    void Timer1_Timer();
+    // The page choice and every label, from the session's LiveReading as it stands.
+    void showLiveReading();
+
+    QToolBar* toolbar() const { return Toolbar1; }
+    IntervalPanels& intervalPanels() const { return *intervals_; }
+    NormalPic* normalPic() const { return NormalPic_; }
+    ThdPic* thdPic() const { return ThdPic_; }
+    HarmonicPic* harmonicPic() const { return HarmonicPic_; }
+    EnergyPic* energyPic() const;
+
+    // Runs a meter command now, or as soon as the exchange that holds the line is over (a click
+    // that arrives while the tick waits for its answer must not be lost).
+    void runWhenLineFree(std::function<void()> command);
+
+signals:
+    // A tick has shown a new reading; the key panel follows MaxHold from here.
+    void liveReadingShown();
+    // The window was closed: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool runTick();
+    void ComLbl_Click();
+    void harmonicChosen(int order, int phase);
+    void setComLblPort();
+
+    Session& session_;
+    bool ticking_ = false;
+    QToolBar* Toolbar1;
+    QLabel* ComLbl;
+    NormalPic* NormalPic_;
+    ThdPic* ThdPic_;
+    HarmonicPic* HarmonicPic_;
+    IntervalPanels* intervals_;
+};

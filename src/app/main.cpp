@@ -1,0 +1,47 @@
+#include "Panel.h"
+#include "PortFrm.h"
+#include "QtUiServices.h"
+#include "Session.h"
+#include "SystemPortFactory.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwell"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));
+    // The main window decides when the program ends, not the last window to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtUiServices ui;
+    SystemPortFactory ports;
+    Session session(ports.create(), ui);
+    std::unique_ptr<Panel> panel;
+
+    auto* portWindow = new Port_frm(session, ports, Port_frm::systemDeviceTool());
+    portWindow->setAttribute(Qt::WA_DeleteOnClose);
+    bool portChosen = false;
+    QObject::connect(portWindow, &Port_frm::portChosen, [&] {
+        portChosen = true;
+        panel = std::make_unique<Panel>(session);
+        QObject::connect(panel.get(), &Panel::closed, &app, [] {
+            QApplication::closeAllWindows();
+            QApplication::quit();
+        });
+        if (!panel->load()) {
+            QApplication::exit(1);
+            return;
+        }
+        panel->show();
+    });
+    // Closing the port window without OK ends the program too.
+    QObject::connect(portWindow, &QObject::destroyed, &app, [&] {
+        if (!portChosen)
+            QApplication::quit();
+    });
+    portWindow->show();
+    const int result = QApplication::exec();
+    panel.reset();
+    return result;
+}
