@@ -1,0 +1,103 @@
+#include "LiveDecoder.h"
+#include "MeterCommands.h"
+#include "MeterLink.h"
+#include "SimOnPty.h"
+
+#include <QTest>
+#include <QTimer>
+
+using Fault = MeterModel::Fault;
+
+Q_DECLARE_METATYPE(MeterModel::Fault)
+
+class LiveDecoderTestOnPty : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pollFailsOnlyOnAMissingOrShortAnswer_data();
+    void pollFailsOnlyOnAMissingOrShortAnswer();
+    void pollFollowsTheMetersPage();
+    void pollInsideAnotherExchangeIsRefused();
+};
+
+void LiveDecoderTestOnPty::initTestCase() {
+    SimOnPty sim;
+    if (!sim.isOpen())
+        QSKIP("this system gives no pseudo-terminal");
+}
+
+void LiveDecoderTestOnPty::pollFailsOnlyOnAMissingOrShortAnswer_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("tickGoesOn");
+    QTest::addColumn<bool>("decoded");
+    QTest::newRow("meter answers") << Fault::None << true << true;
+    QTest::newRow("stray bytes after the frame") << Fault::Noisy << true << true;
+    QTest::newRow("unmarked frame is ignored") << Fault::Unmarked << true << false;
+    QTest::newRow("140 bytes") << Fault::Short << false << false;
+    QTest::newRow("silent") << Fault::Silent << false << false;
+    QTest::newRow("answer after the window") << Fault::Slow << false << false;
+}
+
+void LiveDecoderTestOnPty::pollFailsOnlyOnAMissingOrShortAnswer() {
+    QFETCH(Fault, fault);
+    QFETCH(bool, tickGoesOn);
+    QFETCH(bool, decoded);
+    SimOnPty sim(/*pacing=*/true);
+    MeterLink link(sim.portFor(1));
+    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+    sim.model().setWiring(MeterModel::W3P3W2M);
+    sim.model().setFault(fault);
+
+    LiveReading reading;
+    reading.WireType = 99;
+    reading.V1 = -1;
+    QCOMPARE(PollLiveReading(link, reading), tickGoesOn);
+    if (decoded) {
+        QCOMPARE(int(reading.WireType), int(MeterModel::W3P3W2M));
+        QVERIFY2(reading.V1 > 0, qPrintable(QString::number(reading.V1)));
+        QVERIFY(reading.Hz > 0);
+    } else {
+        QCOMPARE(int(reading.WireType), 99);
+        QCOMPARE(reading.V1, -1.0f);
+    }
+}
+
+void LiveDecoderTestOnPty::pollFollowsTheMetersPage() {
+    SimOnPty sim;
+    MeterLink link(sim.portFor(1));
+    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+    LiveReading reading;
+
+    sim.model().pressKeys(MeterModel::KeyEnergy, 0);
+    QVERIFY(PollLiveReading(link, reading));
+    QVERIFY(reading.EnergyMode && !reading.ThdMode && !reading.HarmonicMode);
+    QVERIFY2(reading.EnergyStartText.startsWith(QLatin1String("StartTime : 20")),
+             qPrintable(reading.EnergyStartText));
+    QVERIFY2(reading.EnergyStopText.startsWith(QLatin1String("StopTime : 20")),
+             qPrintable(reading.EnergyStopText));
+
+    sim.model().pressKeys(MeterModel::KeyEnergy, 0);
+    sim.model().pressKeys(MeterModel::KeyMag, 0);
+    SelectHarmonic(link, 5, 2);
+    QVERIFY(PollLiveReading(link, reading));
+    QVERIFY(reading.HarmonicMode && !reading.EnergyMode);
+    QCOMPARE(int(reading.HarmonicOrder), 5);
+    QCOMPARE(int(reading.HarmonicPhase), 2);
+}
+
+void LiveDecoderTestOnPty::pollInsideAnotherExchangeIsRefused() {
+    SimOnPty sim;
+    MeterLink link(sim.portFor(1));
+    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+    LiveReading reading;
+    reading.V1 = -1;
+    bool nestedPoll = true;
+    QTimer::singleShot(30, [&] { nestedPoll = PollLiveReading(link, reading); });
+    QVERIFY(link.Transact(Frames::ReadClock()));
+    QVERIFY(!nestedPoll);
+    QCOMPARE(reading.V1, -1.0f);
+    QCOMPARE(link.ReceiveBuffer.size(), 7);
+}
+
+QTEST_GUILESS_MAIN(LiveDecoderTestOnPty)
+#include "LiveDecoderTestOnPty.moc"
