@@ -28,6 +28,7 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
       line_(new WhenLineFree(session.link, &session)) {
     setObjectName(QStringLiteral("RTCSetup"));
     setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose); // closing unloads the window
     setFixedSize(twips(WidthTwips), twips(HeightTwips));
     QFont dialogFont;
     dialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),

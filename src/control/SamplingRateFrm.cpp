@@ -17,6 +17,7 @@ SamplingRateFrm::SamplingRateFrm(Session& session, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), session_(session) {
     setObjectName(QStringLiteral("SamplingRateFrm"));
     setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose); // closing unloads the window
     setFixedSize(twips(3300), twips(1800));
 
     // Without a title bar the window needs an edge of its own to stand out from the main window.
