@@ -1,15 +1,19 @@
 #pragma once
 
 #include "LoadModel.h"
+#include "LoggerTexts.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSim)
 
 // What the simulated meter shows and holds, and how it answers the 8-byte frames of the PC.
 // Pure: no I/O, no timers. The front end hands it the bytes it received and sends back the
@@ -68,10 +72,9 @@ public:
 
     static constexpr int FrameBytes = 8;
     static constexpr int LiveFrameBytes = 141;
-    static constexpr int RecordSetHeaderBytes = 215;
-    static constexpr int LoggedRecordBytes = 270;
-    static constexpr int SingleRecordBytes = 466;
-    static constexpr int PhaseCount = 3;
+    static constexpr int RecordSetHeaderBytes = LoggerTexts::HeaderBytes;
+    static constexpr int LoggedRecordBytes = LoggerTexts::RecordBytes;
+    static constexpr int SingleRecordBytes = LoggerTexts::SingleRecordBytes;
     static constexpr int SlowDelayMs = 450;
     static constexpr int NoisyStrayBytes = 5;
 
@@ -94,7 +97,7 @@ public:
     Page page() const { return page_; }
     bool thdShowsVoltage() const { return thdVoltage_; }
     bool maxHold() const { return maxHold_; }
-    bool hold() const { return hold_; }
+    bool hold() const { return held_.has_value(); }
     std::uint8_t harmonicOrder() const { return harmonicOrder_; }
     std::uint8_t harmonicPhase() const { return harmonicPhase_; }
     std::uint8_t intervalIndex() const { return intervalIndex_; }
@@ -153,7 +156,6 @@ private:
     Page page_ = Page::Normal;
     bool thdVoltage_ = true;
     bool maxHold_ = false;
-    bool hold_ = false;
     std::uint8_t harmonicOrder_ = 1;
     std::uint8_t harmonicPhase_ = 0;
     std::uint8_t intervalIndex_ = 0;

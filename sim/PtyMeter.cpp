@@ -12,8 +12,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcSim)
-
 namespace {
 // Small chunks keep the pace close to the line's even while the event loop is busy.
 constexpr int PacingTickMs = 2;

@@ -316,9 +316,11 @@ void MeterModelTest::holdFreezesTheValues() {
     const QByteArray first = t.live().f.mid(4, 90);
     QVERIFY(t.live().f.mid(4, 90) != first);
     t.press(MeterModel::KeyHold);
+    QVERIFY(t.model.hold());
     const QByteArray held = t.live().f.mid(4, 90);
     QCOMPARE(t.live().f.mid(4, 90), held);
     t.press(MeterModel::KeyHold);
+    QVERIFY(!t.model.hold());
     QVERIFY(t.live().f.mid(4, 90) != held);
 }
 

@@ -123,11 +123,14 @@ void PtyMeterTest::productionPortReachesTheSimulatorAsComN() {
     SimOnPty sim;
     QCOMPARE(sim.portFactoryFor(3)->deviceFor(3), sim.path());
     QCOMPARE(sim.portFactoryFor(3)->deviceFor(1), QString());
-    MeterLink link(sim.portFor(3));
-    QVERIFY(link.OpenPort(QStringLiteral(" 3")));
-    QVERIFY(link.Transact(CommandFrame::make('E', 1)));
-    QCOMPARE(link.ReceiveBuffer.size(), 141);
-    QCOMPARE(quint8(link.ReceiveBuffer[140]), 0xAA);
+    // Open, close and open again, as a program that is started twice would.
+    for (int run = 0; run < 2; ++run) {
+        MeterLink link(sim.portFor(3));
+        QVERIFY(link.OpenPort(QStringLiteral(" 3")));
+        QVERIFY(link.Transact(CommandFrame::make('E', 1)));
+        QCOMPARE(link.ReceiveBuffer.size(), 141);
+        QCOMPARE(quint8(link.ReceiveBuffer[140]), 0xAA);
+    }
 }
 
 QTEST_GUILESS_MAIN(PtyMeterTest)
