@@ -1,0 +1,93 @@
+#include "DisplayRules.h"
+
+#include <QTest>
+#include <functional>
+
+using Rule = std::function<QString(float, const QLocale&)>;
+Q_DECLARE_METATYPE(Rule)
+
+class DisplayRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rulesAtAndAroundTheirThresholds_data();
+    void rulesAtAndAroundTheirThresholds();
+    void theLocaleChoosesTheDecimalSeparatorButNeverGroupsDigits();
+    void aSignBitOnZeroShowsNoMinus();
+};
+
+void DisplayRulesTest::rulesAtAndAroundTheirThresholds_data() {
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<float>("count");
+    QTest::addColumn<QString>("shown");
+
+    const Rule p = &DisplayRules::activePower;
+    const Rule q = &DisplayRules::reactivePower;
+    const Rule s = &DisplayRules::apparentPower;
+    QTest::newRow("P at 10000 stays in watts") << p << 10000.f << "1000.0 W";
+    QTest::newRow("P at 10001 goes to kilowatts") << p << 10001.f << "1.0 kW";
+    QTest::newRow("P at -10001 stays in watts") << p << -10001.f << "-1000.1 W";
+    QTest::newRow("P at -10000") << p << -10000.f << "-1000.0 W";
+    QTest::newRow("P large") << p << 123456.f << "12.3 kW";
+    QTest::newRow("Q at 10000") << q << 10000.f << "1000.0 Var";
+    QTest::newRow("Q at 10001") << q << 10001.f << "1.0 kVar";
+    QTest::newRow("Q at -10001") << q << -10001.f << "-1000.1 Var";
+    QTest::newRow("S at 10000") << s << 10000.f << "1000.0 VA";
+    QTest::newRow("S at 10001") << s << 10001.f << "1.0 kVa";
+
+    const Rule v = &DisplayRules::voltage;
+    const Rule a = &DisplayRules::current;
+    QTest::newRow("voltage") << v << 2200.f << "220.0 V";
+    QTest::newRow("voltage zero") << v << 0.f << "0.0 V";
+    QTest::newRow("current") << a << 153.f << "15.3 A";
+
+    const Rule pf = &DisplayRules::powerFactor;
+    QTest::newRow("power factor") << pf << 950.f << "0.950";
+    QTest::newRow("power factor negative") << pf << -87.f << "-0.087";
+    QTest::newRow("power factor one") << pf << 1000.f << "1.000";
+    const Rule tenths = &DisplayRules::tenths;
+    QTest::newRow("frequency") << tenths << 500.f << "50.0";
+    QTest::newRow("phase angle negative") << tenths << -197.f << "-19.7";
+    QTest::newRow("neutral current small") << tenths << 3.f << "0.3";
+
+    const Rule ep = &DisplayRules::energyActive;
+    const Rule eq = &DisplayRules::energyReactive;
+    const Rule es = &DisplayRules::energyApparent;
+    QTest::newRow("energy 999") << ep << 999.f << "999.0 W";
+    QTest::newRow("energy 1000 stays in watts") << ep << 1000.f << "1000.0 W";
+    QTest::newRow("energy 1001") << ep << 1001.f << "1.001 kW";
+    QTest::newRow("energy 123456") << ep << 123456.f << "123.456 kW";
+    QTest::newRow("energy Q 1000") << eq << 1000.f << "1000.0 Var";
+    QTest::newRow("energy Q 1001") << eq << 1001.f << "1.001 kVar";
+    QTest::newRow("energy S 0") << es << 0.f << "0.0 VA";
+    QTest::newRow("energy S 1001") << es << 1001.f << "1.001 kVa";
+
+    const Rule thd = &DisplayRules::thd;
+    const Rule pct = &DisplayRules::harmonicPercent;
+    QTest::newRow("THD") << thd << 325.f << "3.25";
+    QTest::newRow("THD zero") << thd << 0.f << "0.00";
+    QTest::newRow("harmonic share") << pct << 1419.f << "14.19 %";
+}
+
+void DisplayRulesTest::rulesAtAndAroundTheirThresholds() {
+    QFETCH(Rule, rule);
+    QFETCH(float, count);
+    QFETCH(QString, shown);
+    QCOMPARE(rule(count, QLocale::c()), shown);
+}
+
+void DisplayRulesTest::theLocaleChoosesTheDecimalSeparatorButNeverGroupsDigits() {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QCOMPARE(DisplayRules::activePower(10000, german), QStringLiteral("1000,0 W"));
+    QCOMPARE(DisplayRules::energyActive(123456, german), QStringLiteral("123,456 kW"));
+    QCOMPARE(DisplayRules::powerFactor(-950, german), QStringLiteral("-0,950"));
+    QCOMPARE(DisplayRules::activePower(10000, QLocale(QLocale::English, QLocale::UnitedStates)),
+             QStringLiteral("1000.0 W"));
+}
+
+void DisplayRulesTest::aSignBitOnZeroShowsNoMinus() {
+    QCOMPARE(DisplayRules::activePower(-0.0f, QLocale::c()), QStringLiteral("0.0 W"));
+    QCOMPARE(DisplayRules::powerFactor(-0.0f, QLocale::c()), QStringLiteral("0.000"));
+}
+
+QTEST_APPLESS_MAIN(DisplayRulesTest)
+#include "DisplayRulesTest.moc"
