@@ -145,7 +145,9 @@ LiveDecode DecodeLiveFrame(const QByteArray& answer, LiveReading& r) {
 }
 
 bool PollLiveReading(MeterLink& link, LiveReading& reading) {
-    if (!link.Transact(Frames::Live()))
+    // A port that is closed (and could not be reopened) reads nothing: what is left in the buffer
+    // is an older answer, and decoding it again would show stale values as live.
+    if (!link.Transact(Frames::Live()) || !link.isOpen())
         return false;
     return DecodeLiveFrame(link.ReceiveBuffer, reading) != LiveDecode::Short;
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@ private slots:
     void delayLastsAtLeastTheRequestedTime();
     void meterCommandsOverTheLine();
     void intervalReadFailsOnAShortAnswer();
+    void readTakesWhatWaitsBeforeTheEventLoopHasSeenIt();
 };
 
 void MeterLinkPtyTest::initTestCase() {
@@ -333,6 +335,38 @@ void MeterLinkPtyTest::intervalReadFailsOnAShortAnswer() {
     clock.ClockYear = 77;
     ReadMeterClock(t.link, clock);
     QCOMPARE(int(clock.ClockYear), 77);
+}
+
+void MeterLinkPtyTest::readTakesWhatWaitsBeforeTheEventLoopHasSeenIt() {
+    // A bare pseudo-terminal whose other end this test writes itself, so no event is pumped
+    // between the bytes arriving and the read.
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+    const QString device = QString::fromLocal8Bit(name);
+    SystemPortFactory factory([device](const QString&) { return device; },
+                              [] { return QList<SystemPortFactory::SystemDevice>(); });
+    MeterLink link(factory.create());
+    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+
+    const QByteArray answer = QByteArray::fromHex("44030000ff");
+    QCOMPARE(::write(master, answer.constData(), size_t(answer.size())), ssize_t(answer.size()));
+    ::tcdrain(master);
+    QTest::qSleep(50); // sleeps without serving events
+    link.ReadAnswer();
+    QCOMPARE(link.ReceiveBuffer.toHex(' '), answer.toHex(' '));
+
+    QCOMPARE(::write(master, answer.constData(), 3), ssize_t(3));
+    QTest::qSleep(50);
+    link.ReadInput();
+    QVERIFY(link.ReceiveBuffer.isEmpty());
+    link.ReadAnswer();
+    QVERIFY2(link.ReceiveBuffer.isEmpty(), qPrintable(link.ReceiveBuffer.toHex(' ')));
+
+    link.port().close();
+    ::close(slave);
+    ::close(master);
 }
 
 QTEST_GUILESS_MAIN(MeterLinkPtyTest)

@@ -18,6 +18,7 @@ private slots:
     void pollFailsOnlyOnAMissingOrShortAnswer();
     void pollFollowsTheMetersPage();
     void pollInsideAnotherExchangeIsRefused();
+    void pollOnALostPortDoesNotDecodeTheOldAnswerAgain();
 };
 
 void LiveDecoderTestOnPty::initTestCase() {
@@ -97,6 +98,23 @@ void LiveDecoderTestOnPty::pollInsideAnotherExchangeIsRefused() {
     QVERIFY(!nestedPoll);
     QCOMPARE(reading.V1, -1.0f);
     QCOMPARE(link.ReceiveBuffer.size(), 7);
+}
+
+void LiveDecoderTestOnPty::pollOnALostPortDoesNotDecodeTheOldAnswerAgain() {
+    SimOnPty sim;
+    MeterLink link(sim.portFor(1));
+    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+    LiveReading reading;
+    QVERIFY(PollLiveReading(link, reading));
+    QCOMPARE(link.ReceiveBuffer.size(), LiveFrameBytes);
+
+    // The device goes away: the port closes and cannot be opened again.
+    QVERIFY(link.OpenPort(QStringLiteral(" 2")) == false);
+    QVERIFY(!link.isOpen());
+    link.ReceiveBuffer = sim.model().liveFrame();
+    reading.V1 = -1;
+    QVERIFY(!PollLiveReading(link, reading));
+    QCOMPARE(reading.V1, -1.0f);
 }
 
 QTEST_GUILESS_MAIN(LiveDecoderTestOnPty)
