@@ -1,5 +1,6 @@
 #include "Grid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <cmath>
@@ -68,10 +69,17 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
                         updateFrozenGeometry();
                     }
                 });
-        connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
-                &QScrollBar::setValue);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
-                &QScrollBar::setValue);
+        // The fixed column follows the scrolling part; its own range may lag behind (it lays out
+        // separately), so it takes the range too, and wheel turns over it go to the scrolling part.
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, frozen_->verticalScrollBar(),
+                &QScrollBar::setRange);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            QScrollBar* bar = frozen_->verticalScrollBar();
+            if (bar->maximum() < value)
+                bar->setRange(0, verticalScrollBar()->maximum());
+            bar->setValue(value);
+        });
+        frozen_->viewport()->installEventFilter(this);
         connect(frozen_, &QTableView::clicked, this, [this](const QModelIndex& index) {
             row_ = index.row() + 1;
             col_ = index.column();
@@ -147,6 +155,22 @@ void Grid::setScrollBars(ScrollBars bars) {
 
 int Grid::textWidthTwips(const QString& sample) const {
     return int(std::lround(fontMetrics().horizontalAdvance(sample) * double(TwipsPerPixel)));
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event) {
+    if (frozen_ && watched == frozen_->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void Grid::updateGeometries() {
+    QTableView::updateGeometries();
+    if (frozen_) {
+        frozen_->verticalScrollBar()->setRange(0, verticalScrollBar()->maximum());
+        frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    }
 }
 
 void Grid::resizeEvent(QResizeEvent* event) {

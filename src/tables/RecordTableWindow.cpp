@@ -148,6 +148,7 @@ QAction* RecordTableWindow::toolbarAction(const QString& key) const {
 }
 
 void RecordTableWindow::buildHeaders() {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     int width = 0;
     for (int k = 0; k < RecordTable::ColumnCount; ++k) {
         for (int page = 0; page < RecordTable::PageCount; ++page) {
@@ -159,23 +160,22 @@ void RecordTableWindow::buildHeaders() {
             g.setScrollBars(Grid::ScrollBars::None);
             g.setColWidthTwips(0, g.textWidthTwips(widthText(k)));
             g.setText(RecordTable::headerText(RecordTable::Page(page), k));
+            // Each one-column grid is exactly as wide as its column (plus the scroll bar of the
+            // last one), so the columns of a page sit side by side like one table.
+            const int gridWidth = g.columnWidth(0) + 2 * g.frameWidth() +
+                                  (k == RecordTable::LastColumn ? scrollBar : 0);
+            g.setFixedWidth(gridWidth);
             g.horizontalHeader()->setStretchLastSection(true);
+            if (page == 0)
+                width += gridWidth;
         }
-        width += grids_[0][k]->columnWidth(0);
     }
     for (int page = 0; page < RecordTable::PageCount; ++page) {
         Grid& last = *grids_[page][RecordTable::LastColumn];
         last.setScrollBars(Grid::ScrollBars::Vertical);
         last.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int page = 0; page < RecordTable::PageCount; ++page)
-        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
-            Grid& g = *grids_[page][k];
-            g.setFixedWidth(g.columnWidth(0) + 2 * g.frameWidth() +
-                            (k == RecordTable::LastColumn ? scrollBar : 0));
-        }
-    resize(width + 18 * grids_[0][0]->frameWidth() + scrollBar + 16, 420);
+    resize(qMax(width, 400), 420);
 }
 
 void RecordTableWindow::showPage(RecordTable::Page page) {

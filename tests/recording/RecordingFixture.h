@@ -1,0 +1,26 @@
+#pragma once
+
+#include "NullPort.h"
+#include "ScriptedUiServices.h"
+#include "Session.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// One run of the program around a temporary program folder and scripted dialogs, with a clock
+// that stands still unless a test moves it.
+struct RecordingFixture {
+    ScriptedUiServices ui;
+    QTemporaryDir programDir;
+    QDateTime clock{QDate(2026, 5, 24), QTime(15, 30, 52)};
+    std::unique_ptr<Session> session;
+
+    RecordingFixture() {
+        session = std::make_unique<Session>(std::make_unique<NullPort>(), ui);
+        session->programDir = programDir.path();
+        session->now = [this] { return clock; };
+        // Recording is driven by calling the tick; the timers stay out of the way.
+        session->SuspendPolling();
+    }
+    QString listDir() const { return programDir.filePath(QStringLiteral("List")); }
+};

@@ -1,0 +1,319 @@
+#include "List_frm.h"
+#include "PcRecorder.h"
+#include "RecordingFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+QStringList filesIn(const QString& dir, const QString& pattern) {
+    return QDir(dir).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+QList<QByteArray> linesOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = f.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+class PcRecordingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstSampleIsRowOneWithTheLiveValues();
+    void rolloverWritesTheListAndNumberingGoesOn();
+    void rolloverIntoAnUnwritableFolderKeepsTheRows();
+    void closingTheListKeepsUnsavedRowsAndSaysWhereOnce();
+    void savedListLeavesNothingBehind();
+    void savingWithoutRowsOrFolderTellsTheUser();
+    void killedRecordingLeavesItsRowsOnDisk();
+    void graphWallOnThdPageStopsTheTick();
+    void listPlacesItselfBelowTheKeyPanel();
+    void listWindowPicture();
+};
+
+void PcRecordingTest::firstSampleIsRowOneWithTheLiveValues() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    f.session->liveReading.V1 = 2305;
+    f.session->liveReading.KW1 = 10001;
+    f.session->liveReading.PF1 = -998;
+    recorder.tick(); // no list open: nothing happens
+    QCOMPARE(f.session->PcRecordCount, 0.f);
+
+    List_frm* list = recorder.startList();
+    QVERIFY(f.session->flags.List_frmOpen);
+    recorder.tick();
+    Grid& grid = list->grid();
+    QCOMPARE(grid.rows(), 2);
+    QCOMPARE(grid.cells().cellText(0, 33), QStringLiteral("Theta"));
+    const QStringList expected{"1", "2026/05/24", "15:30:52", "230.5"};
+    for (int c = 0; c < expected.size(); ++c)
+        QCOMPARE(grid.cells().cellText(1, c), expected[c]);
+    QCOMPARE(grid.cells().cellText(1, 5), QStringLiteral("1.0 k"));
+    QCOMPARE(grid.cells().cellText(1, 8), QStringLiteral("-0.998"));
+    list->rowsSecured();
+    list->close();
+}
+
+void PcRecordingTest::rolloverWritesTheListAndNumberingGoesOn() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* first = recorder.startList();
+    for (int i = 0; i < PcRecorder::RolloverSamples - 1; ++i)
+        recorder.tick();
+    QCOMPARE(first->grid().rows(), 10000);
+    // Rows scroll with the list so the newest stay in view.
+    QVERIFY(first->grid().topRow() > 9900);
+    QVERIFY(filesIn(f.listDir(), QStringLiteral("recording-*.mes")).size() == 1);
+
+    recorder.tick(); // sample 10000
+    const QString mes = f.programDir.filePath(QStringLiteral("List/0524153052.mes"));
+    QCOMPARE(recorder.lastMesFile(), mes);
+    const QList<QByteArray> lines = linesOf(mes);
+    QCOMPARE(lines.size(), 10001);
+    QVERIFY(lines.first().startsWith("No.s\tDate\tTime\t"));
+    QVERIFY(lines.last().startsWith("10000\t2026/05/24\t15:30:52\t"));
+    QVERIFY(lines.last().endsWith("\t\r"));
+
+    List_frm* second = recorder.list();
+    QVERIFY(second && second != first);
+    QCOMPARE(second->grid().rows(), 1);
+    QVERIFY(f.session->flags.List_frmOpen);
+    // The rows are in the ".mes" file now: no journal and no message about unsaved rows.
+    QVERIFY(filesIn(f.listDir(), QStringLiteral("recording-*.mes")).isEmpty());
+    QVERIFY(filesIn(f.listDir(), QStringLiteral("unsaved-*.mes")).isEmpty());
+    QVERIFY(f.ui.messages.isEmpty());
+
+    recorder.tick();
+    QCOMPARE(second->grid().cells().cellText(1, 0), QStringLiteral("10001"));
+    second->rowsSecured();
+    second->close();
+}
+
+void PcRecordingTest::rolloverIntoAnUnwritableFolderKeepsTheRows() {
+    RecordingFixture f;
+    // A file where the "List" folder should be: neither the folder nor the ".mes" can be made.
+    QFile blocker(f.listDir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    for (int i = 0; i < PcRecorder::RolloverSamples; ++i)
+        recorder.tick();
+    QCOMPARE(recorder.list(), list);
+    QCOMPARE(list->grid().rows(), 10001);
+    // One message for the journal, one for the rollover; not one per row.
+    QCOMPARE(f.ui.messages.size(), 2);
+    QVERIFY(f.ui.messages[1].text.contains(QLatin1String("stay in the list")));
+    recorder.tick();
+    QCOMPARE(list->grid().cells().cellText(10001, 0), QStringLiteral("10001"));
+
+    // Closing a list whose rows are nowhere else asks to save them first.
+    f.ui.askAnswers.enqueue(false);
+    list->close();
+    QCOMPARE(f.ui.questions.size(), 1);
+}
+
+void PcRecordingTest::closingTheListKeepsUnsavedRowsAndSaysWhereOnce() {
+    RecordingFixture f;
+    QVERIFY(!QDir(f.listDir()).exists());
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    for (int i = 0; i < 3; ++i) {
+        f.session->liveReading.V1 = float(2300 + i);
+        recorder.tick();
+    }
+    QVERIFY(QDir(f.listDir()).exists()); // created for the journal
+
+    // What "RTC" and "SingleRecord" do to a running recording.
+    if (f.session->flags.List_frmOpen)
+        list->close();
+    QVERIFY(!f.session->flags.List_frmOpen);
+    const QStringList kept = filesIn(f.listDir(), QStringLiteral("unsaved-*.mes"));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY(f.ui.messages[0].text.contains(kept[0]));
+    QVERIFY(f.ui.messages[0].text.contains(QLatin1String("3 unsaved rows")));
+    const QList<QByteArray> lines = linesOf(QDir(f.listDir()).filePath(kept[0]));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("No.s\t"));
+    QVERIFY(lines[3].startsWith("3\t2026/05/24\t15:30:52\t230.2\t"));
+
+    // "List" again starts afresh; the kept rows stay where they are.
+    recorder.startList();
+    recorder.tick();
+    recorder.startList();
+    QCOMPARE(filesIn(f.listDir(), QStringLiteral("unsaved-*.mes")).size(), 2);
+    QCOMPARE(f.ui.messages.size(), 2);
+    QCOMPARE(recorder.list()->grid().rows(), 1);
+    QCOMPARE(f.session->PcRecordCount, 0.f);
+    recorder.list()->close();
+    QCOMPARE(f.ui.messages.size(), 2); // an empty list has nothing to keep
+}
+
+void PcRecordingTest::savedListLeavesNothingBehind() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    recorder.tick();
+    recorder.tick();
+    const QString target = f.programDir.filePath(QStringLiteral("saved.tlg"));
+    f.ui.saveAnswers.enqueue(target);
+    list->toolbarAction(QStringLiteral("Save"))->trigger();
+    QVERIFY(QFile::exists(target));
+    QCOMPARE(linesOf(target).size(), 8);
+    QVERIFY(filesIn(f.listDir(), QStringLiteral("*.mes")).isEmpty());
+    QVERIFY(f.session->pollingEnabled()); // the writer resumes polling when it is done
+    f.session->SuspendPolling();
+
+    // Rows after the save are the unsaved ones.
+    recorder.tick();
+    list->close();
+    const QStringList kept = filesIn(f.listDir(), QStringLiteral("unsaved-*.mes"));
+    QCOMPARE(kept.size(), 1);
+    const QList<QByteArray> lines = linesOf(QDir(f.listDir()).filePath(kept[0]));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].startsWith("3\t"));
+}
+
+void PcRecordingTest::savingWithoutRowsOrFolderTellsTheUser() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    f.ui.saveAnswers.enqueue(f.programDir.filePath(QStringLiteral("empty.tlg")));
+    list->save();
+    QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY(f.ui.messages[0].text.contains(QLatin1String("no recorded rows")));
+
+    recorder.tick();
+    f.ui.saveAnswers.enqueue(f.programDir.filePath(QStringLiteral("nowhere/list.tlg")));
+    list->save();
+    QCOMPARE(f.ui.messages.size(), 2);
+    QVERIFY(f.ui.messages[1].text.contains(QLatin1String("nowhere")));
+    QCOMPARE(list->windowTitle(), QStringLiteral("List"));
+    // The failed save did not count as saved: the row is still kept on close.
+    list->close();
+    QCOMPARE(filesIn(f.listDir(), QStringLiteral("unsaved-*.mes")).size(), 1);
+
+    // Cancelling the dialog does nothing at all.
+    List_frm* again = recorder.startList();
+    const int before = int(f.ui.messages.size());
+    again->save();
+    QCOMPARE(f.ui.messages.size(), before);
+    again->close();
+}
+
+void PcRecordingTest::killedRecordingLeavesItsRowsOnDisk() {
+    RecordingFixture f;
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/recording_child"),
+                {f.programDir.path(), QStringLiteral("5")});
+    QVERIFY(child.waitForStarted(10000));
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("recorded 5"),
+                             20000);
+    child.kill(); // SIGKILL: no handler of the child runs
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QStringList active = filesIn(f.listDir(), QStringLiteral("recording-*.mes"));
+    QCOMPARE(active.size(), 1);
+    QCOMPARE(linesOf(QDir(f.listDir()).filePath(active[0])).size(), 6);
+
+    // The next run finds them and tells the user where they are.
+    PcRecorder recorder(*f.session, nullptr);
+    recorder.recoverAbandonedRows();
+    const QStringList kept = filesIn(f.listDir(), QStringLiteral("unsaved-*.mes"));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(filesIn(f.listDir(), QStringLiteral("recording-*.mes")).isEmpty());
+    QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY(f.ui.messages[0].text.contains(kept[0]));
+    const QList<QByteArray> lines = linesOf(QDir(f.listDir()).filePath(kept[0]));
+    QCOMPARE(lines.size(), 6);
+    QVERIFY(lines[5].startsWith("5\t"));
+    QVERIFY(lines[5].contains("\t230.4\t"));
+}
+
+void PcRecordingTest::graphWallOnThdPageStopsTheTick() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    int wallClosed = 0;
+    recorder.closeGraphWall = [&] {
+        ++wallClosed;
+        f.session->flags.RealTimeAllFrmOpen = false;
+    };
+    List_frm* list = recorder.startList();
+    f.session->flags.RealTimeAllFrmOpen = true;
+    f.session->liveReading.ThdMode = true;
+    recorder.tick();
+    QCOMPARE(wallClosed, 1);
+    QCOMPARE(list->grid().rows(), 1);
+    recorder.tick();
+    QCOMPARE(list->grid().rows(), 2);
+    list->rowsSecured();
+    list->close();
+}
+
+void PcRecordingTest::listPlacesItselfBelowTheKeyPanel() {
+    RecordingFixture f;
+    QWidget panel;
+    panel.setGeometry(100, 80, 400, 300);
+    panel.show();
+    QWidget keys;
+    keys.setObjectName(QStringLiteral("KeyPanel_frm"));
+    keys.setGeometry(600, 80, 200, 150);
+    keys.show();
+
+    PcRecorder recorder(*f.session, &panel);
+    List_frm* beside = recorder.startList();
+    QCOMPARE(beside->pos(), QPoint(panel.frameGeometry().right() + 1, panel.frameGeometry().top()));
+    f.session->flags.KeyPanel_frmOpen = true;
+    List_frm* below = recorder.startList();
+    QCOMPARE(below->pos(), QPoint(panel.frameGeometry().right() + 1,
+                                  panel.frameGeometry().top() + keys.frameGeometry().height()));
+    below->close();
+}
+
+void PcRecordingTest::listWindowPicture() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    for (int i = 0; i < 40; ++i) {
+        f.session->liveReading.V1 = float(2300 + i);
+        f.session->liveReading.I1 = float(51 + i);
+        f.session->liveReading.KW1 = float(11000 + 97 * i);
+        f.session->liveReading.KVAR1 = float(-4000 - i);
+        f.session->liveReading.PF1 = float(-998 + i);
+        f.session->liveReading.Hz1 = 500;
+        f.session->liveReading.Theta1 = float(1200 + i);
+        recorder.tick();
+    }
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const QString png = QDir::temp().filePath(QStringLiteral("tarnwell-List_frm.png"));
+    QVERIFY(list->grab().save(png));
+    // The header stays on top and the newest row is in view, in the fixed column too.
+    Grid& grid = list->grid();
+    QVERIFY(grid.topRow() > 20);
+    auto* fixed = grid.findChild<QTableView*>(QStringLiteral("FixedColumns"));
+    QVERIFY(fixed);
+    QCOMPARE(fixed->rowAt(0), grid.rowAt(0));
+    QVERIFY(grid.horizontalHeader()->isVisible());
+    const QRect last = grid.visualRect(grid.model()->index(grid.rows() - 2, 0));
+    QVERIFY(grid.viewport()->rect().contains(last));
+    list->rowsSecured();
+    list->close();
+}
+
+QTEST_MAIN(PcRecordingTest)
+#include "tst_PcRecording.moc"

@@ -1,0 +1,104 @@
+#include "RecordingRow.h"
+
+#include <QTest>
+
+class RecordingRowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void powerValueSwitchesToKiloAboveTenThousand_data();
+    void powerValueSwitchesToKiloAboveTenThousand();
+    void scaledValuesKeepALeadingDigitAndTheirSign_data();
+    void scaledValuesKeepALeadingDigitAndTheirSign();
+    void rowPutsEveryValueInItsColumn();
+    void headersAndWidthSamplesCoverAllColumns();
+};
+
+void RecordingRowTest::powerValueSwitchesToKiloAboveTenThousand_data() {
+    QTest::addColumn<float>("raw");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("threshold itself stays in units") << 10000.f << "1000.0";
+    QTest::newRow("just above goes to kilo") << 10001.f << "1.0 k";
+    QTest::newRow("negative never kilo") << -20000.f << "-2000.0";
+    QTest::newRow("large value") << 123456.f << "12.3 k";
+    QTest::newRow("units") << 9876.f << "987.6";
+    QTest::newRow("zero") << 0.f << "0.0";
+    QTest::newRow("negative below one unit") << -3.f << "-0.3";
+}
+
+void RecordingRowTest::powerValueSwitchesToKiloAboveTenThousand() {
+    QFETCH(float, raw);
+    QFETCH(QString, text);
+    QCOMPARE(RecordingRow::powerValue(raw, QLocale::c()), text);
+}
+
+void RecordingRowTest::scaledValuesKeepALeadingDigitAndTheirSign_data() {
+    QTest::addColumn<float>("raw");
+    QTest::addColumn<double>("divisor");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("power factor negative") << -998.f << 1000.0 << 3 << "-0.998";
+    QTest::newRow("power factor one") << 1000.f << 1000.0 << 3 << "1.000";
+    QTest::newRow("power factor small") << 5.f << 1000.0 << 3 << "0.005";
+    QTest::newRow("angle") << 1200.f << 10.0 << 1 << "120.0";
+    QTest::newRow("negative angle") << -1205.f << 10.0 << 1 << "-120.5";
+    QTest::newRow("voltage") << 2305.f << 10.0 << 1 << "230.5";
+    QTest::newRow("negative zero is plain zero") << -0.f << 10.0 << 1 << "0.0";
+}
+
+void RecordingRowTest::scaledValuesKeepALeadingDigitAndTheirSign() {
+    QFETCH(float, raw);
+    QFETCH(double, divisor);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(RecordingRow::scaled(raw, divisor, decimals, QLocale::c()), text);
+}
+
+void RecordingRowTest::rowPutsEveryValueInItsColumn() {
+    LiveReading r;
+    // Each field gets a distinct value so a swapped column shows.
+    float* normal[] = {&r.V1, &r.I1,  &r.KW1,   &r.KVAR1, &r.KVA1, &r.PF1, &r.Hz1,   &r.Theta1,
+                       &r.V2, &r.I2,  &r.KW2,   &r.KVAR2, &r.KVA2, &r.PF2, &r.Hz2,   &r.Theta2,
+                       &r.V3, &r.I3,  &r.KW3,   &r.KVAR3, &r.KVA3, &r.PF3, &r.Hz3,   &r.Theta3,
+                       &r.I4, &r.TKW, &r.TKVAR, &r.TKVA,  &r.TPF,  &r.Hz,  &r.TTheta};
+    for (int i = 0; i < 31; ++i)
+        *normal[i] = float(100 + i);
+    const QDateTime now(QDate(2026, 5, 24), QTime(15, 30, 52));
+    const QStringList cells = RecordingRow::build(7, r, now, QLocale::c());
+
+    QCOMPARE(cells.size(), 34);
+    QCOMPARE(cells[0], QStringLiteral("7"));
+    QCOMPARE(cells[1], QStringLiteral("2026/05/24"));
+    QCOMPARE(cells[2], QStringLiteral("15:30:52"));
+    const QStringList headers = RecordingRow::headerTexts();
+    for (int c = 3; c < 34; ++c) {
+        const float raw = float(100 + c - 3);
+        const QString header = headers[c];
+        // All raw values stay below the kilo threshold, so power columns read in units too.
+        QString expected;
+        if (header.startsWith(QLatin1String("PF")))
+            expected = QString::number(raw / 1000, 'f', 3);
+        else
+            expected = QString::number(raw / 10, 'f', 1);
+        QVERIFY2(cells[c] == expected, qPrintable(header + ": " + cells[c] + " vs " + expected));
+    }
+}
+
+void RecordingRowTest::headersAndWidthSamplesCoverAllColumns() {
+    const QStringList& h = RecordingRow::headerTexts();
+    const QStringList& w = RecordingRow::widthSamples();
+    QCOMPARE(h.size(), 34);
+    QCOMPARE(w.size(), 34);
+    QCOMPARE(h.first(), QStringLiteral("No.s"));
+    QCOMPARE(h.mid(3, 8),
+             (QStringList{"V1", "I1", "KW1", "KVAR1", "KVA1", "PF1", "Hz1", "Theta1"}));
+    QCOMPARE(h.mid(27), (QStringList{"I4", "TKW", "TKVAR", "TKVA", "PF", "Hz", "Theta"}));
+    // Active and reactive power columns are nine letters wide, V1 five, V2 six.
+    for (int c : {5, 6, 13, 14, 21, 22, 28, 29})
+        QCOMPARE(w[c], QStringLiteral("AAAAAAAAA"));
+    QCOMPARE(w[3], QStringLiteral("AAAAA"));
+    QCOMPARE(w[11], QStringLiteral("AAAAAA"));
+    QCOMPARE(w[7], QStringLiteral("AAAAAA"));
+}
+
+QTEST_GUILESS_MAIN(RecordingRowTest)
+#include "tst_RecordingRow.moc"

@@ -1,0 +1,199 @@
+#include "../recording/NullPort.h"
+#include "ListFileReader.h"
+#include "RecordTableWindow.h"
+#include "ScriptedUiServices.h"
+#include "Session.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+RecordTable sampleTable(int records) {
+    RecordTable t;
+    t.wireType = QStringLiteral("3P4W");
+    t.dateTime = QStringLiteral("2026/05/24 15:30:00");
+    t.interval = QStringLiteral("5 Sec");
+    for (int r = 0; r < records; ++r) {
+        RecordTable::Row row;
+        for (int p = 0; p < RecordTable::PageCount; ++p) {
+            row[p][0] = QString::number(r + 1);
+            for (int k = 1; k <= RecordTable::LastColumn; ++k)
+                row[p][k] = QStringLiteral("%1.%2%3").arg(r + 1).arg(p).arg(k);
+        }
+        row[RecordTable::UT][8].clear();
+        t.rows << row;
+    }
+    return t;
+}
+} // namespace
+
+class RecordTableWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadShowsPageU1WithItsHeaders();
+    void tabsShowOnePageAtATime();
+    void columnsOfAPageScrollTogether();
+    void tableGoesInAndComesBackUnchanged();
+    void dataListSaveWritesAFileThatReadsBack();
+    void failedSaveTellsTheUser();
+    void opensBelowTheDataLoggerWindow();
+    void pagesAsPictures();
+
+private:
+    ScriptedUiServices ui_;
+    std::unique_ptr<Session> session_;
+    QTemporaryDir dir_;
+};
+
+void RecordTableWindowTest::init() {
+    ui_ = ScriptedUiServices();
+    session_ = std::make_unique<Session>(std::make_unique<NullPort>(), ui_);
+    session_->SuspendPolling();
+}
+
+void RecordTableWindowTest::cleanup() {
+    session_.reset();
+}
+
+void RecordTableWindowTest::loadShowsPageU1WithItsHeaders() {
+    FileListFrm window(*session_);
+    QVERIFY(session_->flags.FileListFrmOpen);
+    QCOMPARE(window.windowTitle(), QStringLiteral("FileList"));
+    QCOMPARE(window.shownPage(), RecordTable::U1);
+    const QStringList u1{"U1No.s", "V1", "I1", "KW1", "KVAR1", "KVA1", "PF1", "Hz1", "Theta1"};
+    for (int k = 0; k < 9; ++k) {
+        auto* grid = window.findChild<Grid*>(QStringLiteral("GridA_%1").arg(k));
+        QVERIFY(grid);
+        QCOMPARE(grid->rows(), 1);
+        QCOMPARE(grid->cells().cellText(0, 0), u1[k]);
+        QCOMPARE(grid->scrollBars(), k == 8 ? Grid::ScrollBars::Vertical : Grid::ScrollBars::None);
+    }
+    QCOMPARE(window.grid(RecordTable::UT, 7).cells().cellText(0, 0), QStringLiteral("Theta"));
+    QCOMPARE(window.grid(RecordTable::UT, 8).cells().cellText(0, 0), QString());
+    QVERIFY(window.toolbarAction(QStringLiteral("Print")));
+    QVERIFY(window.toolbarAction(QStringLiteral("Plot")));
+    QVERIFY(!window.toolbarAction(QStringLiteral("Save")));
+    window.close();
+    QVERIFY(!session_->flags.FileListFrmOpen);
+}
+
+void RecordTableWindowTest::tabsShowOnePageAtATime() {
+    DataListFrm window(*session_);
+    window.show();
+    for (int p : {2, 3, 1, 0}) {
+        window.tabs().setCurrentIndex(p);
+        for (int q = 0; q < RecordTable::PageCount; ++q)
+            QCOMPARE(window.frame(RecordTable::Page(q)).isVisible(), p == q);
+    }
+    QCOMPARE(window.findChild<QFrame*>(QStringLiteral("UCFm")), &window.frame(RecordTable::U3));
+}
+
+void RecordTableWindowTest::columnsOfAPageScrollTogether() {
+    FileListFrm window(*session_);
+    window.setTable(sampleTable(60));
+    window.show();
+    window.tabs().setCurrentIndex(RecordTable::U2);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.grid(RecordTable::U2, 8).setTopRow(11); // ten rows down
+    for (int k = 0; k < 9; ++k)
+        QCOMPARE(window.grid(RecordTable::U2, k).topRow(), 11);
+    for (RecordTable::Page other : {RecordTable::U1, RecordTable::U3, RecordTable::UT})
+        for (int k = 0; k < 9; ++k)
+            QCOMPARE(window.grid(other, k).topRow(), 1);
+
+    // A grid without a scroll bar that is moved (the wheel) takes its page along as well.
+    window.grid(RecordTable::U2, 3).setTopRow(20);
+    for (int k = 0; k < 9; ++k)
+        QCOMPARE(window.grid(RecordTable::U2, k).topRow(), 20);
+}
+
+void RecordTableWindowTest::tableGoesInAndComesBackUnchanged() {
+    DataListFrm window(*session_);
+    const RecordTable in = sampleTable(7);
+    window.setTable(in);
+    QCOMPARE(window.recordCount(), 7);
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("DateTimeLbl"))->text(), in.dateTime);
+    const RecordTable out = window.table();
+    QCOMPARE(out.wireType, in.wireType);
+    QCOMPARE(out.interval, in.interval);
+    QCOMPARE(out.recordCount(), 7);
+    for (int r = 0; r < 7; ++r)
+        for (int p = 0; p < 4; ++p)
+            QCOMPARE(out.rows[r][p], in.rows[r][p]);
+    window.setTable(sampleTable(2)); // a second filling replaces the first
+    QCOMPARE(window.grid(RecordTable::UT, 4).rows(), 3);
+}
+
+void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
+    DataListFrm window(*session_);
+    const RecordTable in = sampleTable(5);
+    window.setTable(in);
+    const QString path = dir_.filePath(QStringLiteral("download.tlg"));
+    ui_.saveAnswers.enqueue(path);
+    window.toolbarAction(QStringLiteral("Save"))->trigger();
+    QVERIFY(ui_.messages.isEmpty());
+    QCOMPARE(window.windowTitle(), QStringLiteral("DataList"));
+    QVERIFY(session_->pollingEnabled());
+    QCOMPARE(ui_.fileFilters.last(), QStringLiteral("Data Files (*.tlg);;All Files (*)"));
+
+    const auto read = ListFileReader::OpenListFile(path);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QCOMPARE(read.table.wireType, in.wireType);
+    QCOMPARE(read.table.recordCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        for (int p = 0; p < 4; ++p)
+            QCOMPARE(read.table.rows[r][p], in.rows[r][p]);
+}
+
+void RecordTableWindowTest::failedSaveTellsTheUser() {
+    DataListFrm window(*session_);
+    window.setTable(sampleTable(1));
+    ui_.saveAnswers.enqueue(dir_.filePath(QStringLiteral("no/such/folder/x.tlg")));
+    window.save();
+    QCOMPARE(ui_.messages.size(), 1);
+    QVERIFY(ui_.messages[0].text.contains(QLatin1String("does not exist")));
+    window.save(); // cancelled dialog: nothing
+    QCOMPARE(ui_.messages.size(), 1);
+}
+
+void RecordTableWindowTest::opensBelowTheDataLoggerWindow() {
+    QWidget memory;
+    memory.setObjectName(QStringLiteral("MemoryFrm"));
+    memory.setGeometry(300, 200, 250, 120);
+    memory.show();
+    QWidget panel;
+    panel.setGeometry(10, 10, 200, 200);
+
+    session_->flags.MemoryFrmOpen = true;
+    DataListFrm below(*session_, &panel);
+    QCOMPARE(below.pos(),
+             QPoint(memory.frameGeometry().left(), memory.frameGeometry().bottom() + 1));
+    session_->flags.MemoryFrmOpen = false;
+    FileListFrm beside(*session_, &panel);
+    QCOMPARE(beside.pos(), QPoint(panel.frameGeometry().right() + 1, panel.frameGeometry().top()));
+}
+
+void RecordTableWindowTest::pagesAsPictures() {
+    FileListFrm window(*session_);
+    window.setTable(sampleTable(30));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int p = 0; p < RecordTable::PageCount; ++p) {
+        window.tabs().setCurrentIndex(p);
+        const QString png =
+            QDir::temp().filePath(QStringLiteral("tarnwell-FileListFrm-%1.png")
+                                      .arg(RecordTable::pageName(RecordTable::Page(p))));
+        QVERIFY(window.grab().save(png));
+        QVERIFY(window.grid(RecordTable::Page(p), 8).isVisible());
+    }
+}
+
+QTEST_MAIN(RecordTableWindowTest)
+#include "tst_RecordTableWindow.moc"
