@@ -1,6 +1,8 @@
 // Saves pictures of the meter-control windows for a visual check:
 //   tw_control_grab <folder>
 #include "KeyPanel_frm.h"
+#include "Panel.h"
+#include "PanelNavigator.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "ScriptedUiServices.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 
 namespace {
 class ClosedPort : public SerialPort {
@@ -60,5 +63,16 @@ int main(int argc, char** argv) {
     chooser->findChild<QRadioButton*>(QStringLiteral("MeterIntervalTimeOpt"))->setChecked(true);
     chooser->grab().save(out.filePath(QStringLiteral("SamplingRateFrm_meter.png")));
     chooser->close();
+
+    // The main window's toolbar and its manual panel.
+    Panel panel(session);
+    PanelNavigator navigator(session, panel);
+    panel.show();
+    panel.toolbar()->grab().save(out.filePath(QStringLiteral("Toolbar1.png")));
+    for (const QString& key : PanelNavigator::keys())
+        navigator.action(key)->setEnabled(true); // the artwork of the buttons still to come
+    panel.toolbar()->grab().save(out.filePath(QStringLiteral("Toolbar1_artwork.png")));
+    navigator.Toolbar1_ButtonClick(QStringLiteral("Help"));
+    panel.grab().save(out.filePath(QStringLiteral("Panel_manual.png")));
     return 0;
 }

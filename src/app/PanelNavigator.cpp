@@ -1,0 +1,193 @@
+#include "PanelNavigator.h"
+
+#include "ControlLog.h"
+#include "KeyPanel_frm.h"
+#include "Panel.h"
+#include "PanelToolbarIcons.h"
+#include "RTCSetup.h"
+#include "SamplingRateFrm.h"
+#include "Session.h"
+#include "UiServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+constexpr int twips(int value) {
+    return value / 15;
+}
+
+struct Entry {
+    const char* key;
+    const char* tooltip;
+};
+// Left to right; the dispatch compares keys in this order too.
+constexpr Entry Toolbar[] = {
+    {"Open", "Open File"},
+    {"Sampling", "Sampling"},
+    {"RTC", "Set Real Time Clock to System Time"},
+    {"Key", "Key Panel"},
+    {"List", "List Display"},
+    {"Graph", "Graphic Display"},
+    {"SDMemory", "Data Logger"},
+    {"SingleRecord", "Single Record"},
+    {"Delete", "Delete SD File"},
+    {"Help", "Help"},
+};
+} // namespace
+
+PanelNavigator::PanelNavigator(Session& session, Panel& panel)
+    : QObject(&panel), session_(session), panel_(panel) {
+    setObjectName(QStringLiteral("PanelNavigator"));
+    buildToolbar();
+    buildManualPanel();
+    setHandler(QStringLiteral("Sampling"), [this] { openSampling(); });
+    setHandler(QStringLiteral("RTC"), [this] { openClock(); });
+    setHandler(QStringLiteral("Key"), [this] { openKeyPanel(); });
+    setHandler(QStringLiteral("Help"), [this] { showManualPanel(); });
+}
+
+QStringList PanelNavigator::keys() {
+    QStringList all;
+    for (const Entry& e : Toolbar)
+        all << QLatin1String(e.key);
+    return all;
+}
+
+void PanelNavigator::buildToolbar() {
+    QToolBar* bar = panel_.toolbar();
+    for (const Entry& e : Toolbar) {
+        Button b;
+        b.key = QLatin1String(e.key);
+        b.tooltip = QLatin1String(e.tooltip);
+        b.action = bar->addAction(PanelToolbarIcons::icon(b.key), b.tooltip);
+        b.action->setObjectName(b.key);
+        b.action->setToolTip(b.tooltip);
+        b.action->setEnabled(false); // until its flow is attached
+        if (QWidget* w = bar->widgetForAction(b.action)) {
+            w->setObjectName(b.key);
+            w->setAccessibleName(b.tooltip);
+        }
+        const QString key = b.key;
+        connect(b.action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        buttons_.push_back(std::move(b));
+    }
+}
+
+void PanelNavigator::setHandler(const QString& key, Handler handler) {
+    for (Button& b : buttons_)
+        if (b.key == key) {
+            b.action->setEnabled(bool(handler));
+            b.handler = std::move(handler);
+            return;
+        }
+    qCWarning(lcControl) << "no toolbar button" << key;
+}
+
+QAction* PanelNavigator::action(const QString& key) const {
+    for (const Button& b : buttons_)
+        if (b.key == key)
+            return b.action;
+    return nullptr;
+}
+
+void PanelNavigator::Toolbar1_ButtonClick(const QString& key) {
+    for (const Button& b : buttons_) {
+        if (b.key != key)
+            continue;
+        if (b.handler) {
+            // A copy: the flow may replace handlers while it runs (a modal window is open then).
+            const Handler run = b.handler;
+            run();
+        }
+        return;
+    }
+}
+
+void PanelNavigator::closeLoadedWindow(const QString& objectName) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w->objectName() == objectName && w->isVisible())
+            w->close();
+}
+
+void PanelNavigator::CheckFlag() {
+    if (session_.flags.RTCSetupOpen)
+        closeLoadedWindow(QStringLiteral("RTCSetup"));
+    if (session_.flags.List_frmOpen)
+        closeLoadedWindow(QStringLiteral("List_frm"));
+}
+
+void PanelNavigator::openSampling() {
+    if (session_.flags.SamplingRateFrmOpen)
+        closeLoadedWindow(QStringLiteral("SamplingRateFrm"));
+    auto* chooser = new SamplingRateFrm(session_, &panel_);
+    chooser->exec(); // deletes itself on closing
+}
+
+void PanelNavigator::openClock() {
+    CheckFlag();
+    if (session_.flags.KeyPanel_frmOpen && keyPanel_)
+        keyPanel_->close();
+    auto* clockWindow = new RTCSetup(session_, &panel_);
+    clockWindow->exec(); // deletes itself on closing
+}
+
+void PanelNavigator::openKeyPanel() {
+    if (session_.flags.KeyPanel_frmOpen && keyPanel_)
+        keyPanel_->close();
+    keyPanel_ = new KeyPanel_frm(session_, &panel_);
+    connect(&panel_, &Panel::liveReadingShown, keyPanel_, &KeyPanel_frm::followMeter);
+    keyPanel_->show();
+}
+
+void PanelNavigator::buildManualPanel() {
+    QWidget* host = panel_.centralWidget();
+    PicManual = new QFrame(host);
+    PicManual->setObjectName(QStringLiteral("PicManual"));
+    PicManual->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PicManual->setLineWidth(2);
+    PicManual->setAutoFillBackground(true);
+    PicManual->resize(twips(1455), twips(840));
+
+    const char* captions[] = {"English", "Other"};
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new QRadioButton(QLatin1String(captions[i]), PicManual);
+        option->setObjectName(QStringLiteral("OptManual_%1").arg(i));
+        option->setGeometry(twips(105), twips(90 + i * 345), twips(1245), twips(300));
+        option->setAutoFillBackground(true);
+        connect(option, &QRadioButton::clicked, this, [this, i] { OptManual_Click(i); });
+        OptManual.push_back(option);
+    }
+    OptManual[1]->setStyleSheet(QStringLiteral("background-color: rgb(0, 192, 0);"));
+    PicManual->hide();
+}
+
+void PanelNavigator::showManualPanel() {
+    // Just below the Help button, inside the window.
+    QWidget* host = PicManual->parentWidget();
+    int left = twips(120);
+    if (QWidget* help = panel_.toolbar()->widgetForAction(action(QStringLiteral("Help"))))
+        left = host->mapFromGlobal(help->mapToGlobal(QPoint(0, 0))).x();
+    left = qBound(0, left, qMax(0, host->width() - PicManual->width()));
+    PicManual->move(left, twips(60));
+    PicManual->show();
+    PicManual->raise();
+}
+
+void PanelNavigator::OptManual_Click(int index) {
+    const QString folder = QDir(session_.programDir).filePath(QStringLiteral("manual"));
+    const QString target = index == 0 ? QDir(folder).filePath(QStringLiteral("Manual.pdf"))
+                                      : folder + QLatin1Char('/');
+    session_.ui.openPath(QDir::toNativeSeparators(target)); // the outcome is not looked at
+    QRadioButton* option = OptManual.at(std::size_t(index));
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+    PicManual->hide();
+}

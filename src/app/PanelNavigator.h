@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class KeyPanel_frm;
+class Panel;
+class QAction;
+class QFrame;
+class QRadioButton;
+class QWidget;
+class Session;
+
+// The main window's toolbar: its ten buttons, the dispatch on their keys, the rule that a window
+// already open is closed and opened afresh, and the manual panel.
+//
+// A button whose window does not exist in this build is shown disabled. Whoever brings that
+// window attaches its flow with setHandler(), which enables the button.
+class PanelNavigator : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void()>;
+
+    PanelNavigator(Session& session, Panel& panel);
+
+    // The keys of the toolbar, left to right.
+    static QStringList keys();
+
+    // Attaches the work of a toolbar button and enables it (an empty handler disables it again).
+    void setHandler(const QString& key, Handler handler);
+    QAction* action(const QString& key) const;
+
+    // Toolbar1 ButtonClick: runs the first entry whose key matches; an unknown key does nothing.
+    void Toolbar1_ButtonClick(const QString& key);
+
+    // Closes the clock window and then the real-time list window, if they are loaded.
+    void CheckFlag();
+
+    // Closes every loaded top-level window with this object name (a window's objectName is its
+    // name, so a later window is found without this class knowing its type).
+    static void closeLoadedWindow(const QString& objectName);
+
+    QFrame* PicManual = nullptr;
+
+private:
+    struct Button {
+        QString key;
+        QString tooltip;
+        QAction* action = nullptr;
+        Handler handler;
+    };
+
+    void buildToolbar();
+    void buildManualPanel();
+    void openSampling();
+    void openClock();
+    void openKeyPanel();
+    void showManualPanel();
+    void OptManual_Click(int index);
+
+    Session& session_;
+    Panel& panel_;
+    std::vector<Button> buttons_;
+    std::vector<QRadioButton*> OptManual;
+    QPointer<KeyPanel_frm> keyPanel_;
+};
