@@ -1,0 +1,417 @@
+#include "PanelNavigator.h"
+#include "KeyPanel_frm.h"
+#include "MeterCommands.h"
+#include "Panel.h"
+#include "RTCSetup.h"
+#include "SamplingRateFrm.h"
+#include "ScriptedUiServices.h"
+#include "Session.h"
+#include "SimOnPty.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The real line to the simulator, noting every frame written on it.
+class TappedPort : public SerialPort {
+public:
+    TappedPort(std::unique_ptr<SerialPort> inner, QList<QByteArray>& written)
+        : inner_(std::move(inner)), written_(written) {}
+    OpenResult open(int commPort, const QString& settings, int handshaking) override {
+        return inner_->open(commPort, settings, handshaking);
+    }
+    void close() override { inner_->close(); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    bool write(const QByteArray& bytes) override {
+        written_.append(bytes);
+        return inner_->write(bytes);
+    }
+    QByteArray readAll() override { return inner_->readAll(); }
+    QString deviceName() const override { return inner_->deviceName(); }
+
+private:
+    std::unique_ptr<SerialPort> inner_;
+    QList<QByteArray>& written_;
+};
+
+// Stands in for the real-time list window, which CheckFlag must close.
+class ListStandIn : public QWidget {
+public:
+    explicit ListStandIn(Session& s) : session(s) {
+        setObjectName(QStringLiteral("List_frm"));
+        session.flags.List_frmOpen = true;
+    }
+    Session& session;
+    bool clockOpenWhenClosed = true;
+
+protected:
+    void closeEvent(QCloseEvent*) override {
+        clockOpenWhenClosed = session.flags.RTCSetupOpen;
+        session.flags.List_frmOpen = false;
+    }
+};
+
+// The running program's main window on the simulated meter, polling on its own timers.
+struct Rig {
+    Rig() : session(std::make_unique<TappedPort>(sim.portFor(1), written), ui), panel(session) {
+        sim.model().setNoise(0);
+        session.PortNumber = QStringLiteral(" 1");
+        session.programDir = QStringLiteral("/opt/tarnwell");
+        navigator = new PanelNavigator(session, panel);
+        loaded = panel.load();
+        panel.show();
+    }
+    QWidget* topLevel(const char* name) const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    template <typename T> T* in(const char* frame, const char* name) {
+        auto* f = panel.findChild<QFrame*>(QLatin1String(frame));
+        return f ? f->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    // Clicks the toolbar button; `whileOpen` runs inside a modal window the button opens.
+    void press(const char* key, std::function<void()> whileOpen = {}) {
+        if (whileOpen)
+            QTimer::singleShot(0, &panel, std::move(whileOpen));
+        QAction* a = navigator->action(QLatin1String(key));
+        QVERIFY(a);
+        QVERIFY(a->isEnabled());
+        QTest::mouseClick(panel.toolbar()->widgetForAction(a), Qt::LeftButton);
+    }
+
+    SimOnPty sim;
+    QList<QByteArray> written;
+    ScriptedUiServices ui;
+    Session session;
+    Panel panel;
+    PanelNavigator* navigator = nullptr;
+    bool loaded = false;
+};
+
+QImage picture(const QIcon& icon) {
+    return icon.pixmap(24, 24).toImage();
+}
+
+} // namespace
+
+class PanelNavigatorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void toolbarShowsTheTenButtonsInOrder_data();
+    void toolbarShowsTheTenButtonsInOrder();
+    void everyButtonHasAPictureOfItsOwn();
+    void aFlowAttachedLaterEnablesItsButton();
+    void keyWhileOpenReopensThePanelAtItsStartPosition();
+    void keyPanelFollowsMaxModeThroughThePollingTick();
+    void clockClosesTheKeyPanelAndTheListFirstAndResumesPolling();
+    void samplingChooserLeadsToTheRightPanel_data();
+    void samplingChooserLeadsToTheRightPanel();
+    void pcIntervalSetTakesEffectOnTheRecordingTimer_data();
+    void pcIntervalSetTakesEffectOnTheRecordingTimer();
+    void meterIntervalPanelShowsTheMetersEntryAndSetsANewOne();
+    void manualPanelOpensTheManualOrItsFolder_data();
+    void manualPanelOpensTheManualOrItsFolder();
+
+private:
+    void chooseInterval(const char* option);
+    std::unique_ptr<Rig> rig;
+};
+
+void PanelNavigatorTest::init() {
+    rig = std::make_unique<Rig>();
+    QVERIFY(rig->loaded);
+}
+
+void PanelNavigatorTest::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &rig->panel && w->isVisible())
+            w->close();
+    rig.reset();
+}
+
+void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<bool>("working");
+    const struct {
+        const char *key, *tooltip;
+        bool working;
+    } rows[] = {
+        {"Open", "Open File", false},
+        {"Sampling", "Sampling", true},
+        {"RTC", "Set Real Time Clock to System Time", true},
+        {"Key", "Key Panel", true},
+        {"List", "List Display", false},
+        {"Graph", "Graphic Display", false},
+        {"SDMemory", "Data Logger", false},
+        {"SingleRecord", "Single Record", false},
+        {"Delete", "Delete SD File", false},
+        {"Help", "Help", true},
+    };
+    int position = 0;
+    for (const auto& r : rows)
+        QTest::newRow(r.key) << position++ << QString::fromLatin1(r.key)
+                             << QString::fromLatin1(r.tooltip) << r.working;
+}
+
+void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder() {
+    QFETCH(int, position);
+    QFETCH(QString, key);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, working);
+    const QList<QAction*> actions = rig->panel.toolbar()->actions();
+    QCOMPARE(actions.size(), 10);
+    QAction* a = actions.at(position);
+    QCOMPARE(a->objectName(), key);
+    QCOMPARE(a->toolTip(), tooltip);
+    QCOMPARE(a->isEnabled(), working);
+    QWidget* button = rig->panel.toolbar()->widgetForAction(a);
+    QCOMPARE(button->objectName(), key);
+    QCOMPARE(button->accessibleName(), tooltip);
+    QVERIFY(!a->icon().isNull());
+}
+
+void PanelNavigatorTest::everyButtonHasAPictureOfItsOwn() {
+    const QList<QAction*> actions = rig->panel.toolbar()->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        const QImage mine = picture(actions[i]->icon());
+        int inked = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x)
+                inked += qAlpha(mine.pixel(x, y)) > 128;
+        QVERIFY2(inked > 40, qPrintable(actions[i]->objectName())); // not a blank or a dot
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(mine != picture(actions[j]->icon()), qPrintable(actions[i]->objectName()));
+    }
+}
+
+void PanelNavigatorTest::aFlowAttachedLaterEnablesItsButton() {
+    int runs = 0;
+    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
+    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("NoSuchKey"));
+    rig->navigator->setHandler(QStringLiteral("List"), [&] { ++runs; });
+    QVERIFY(rig->navigator->action(QStringLiteral("List"))->isEnabled());
+    rig->press("List");
+    QCOMPARE(runs, 1);
+}
+
+void PanelNavigatorTest::keyWhileOpenReopensThePanelAtItsStartPosition() {
+    rig->press("Key");
+    QPointer<QWidget> first = rig->topLevel("KeyPanel_frm");
+    QVERIFY(first);
+    QVERIFY(rig->session.flags.KeyPanel_frmOpen);
+    const QPoint start = first->pos();
+    const QRect main = rig->panel.frameGeometry();
+    QCOMPARE(first->frameGeometry().topLeft(), QPoint(main.x() + main.width(), main.y()));
+    first->move(start + QPoint(-200, 90)); // the user drags it away
+
+    rig->press("Key");
+    QTRY_VERIFY(first.isNull()); // the old one is unloaded, not merely hidden
+    QWidget* second = rig->topLevel("KeyPanel_frm");
+    QVERIFY(second);
+    QCOMPARE(second->pos(), start);
+    QVERIFY(rig->session.flags.KeyPanel_frmOpen);
+
+    second->close();
+    QVERIFY(!rig->session.flags.KeyPanel_frmOpen);
+}
+
+void PanelNavigatorTest::keyPanelFollowsMaxModeThroughThePollingTick() {
+    rig->press("Key");
+    auto* keys = qobject_cast<KeyPanel_frm*>(rig->topLevel("KeyPanel_frm"));
+    QVERIFY(keys);
+    QPushButton* exitMax = keys->button(QStringLiteral("ExitMax"));
+    QVERIFY(!exitMax->isEnabled());
+    QTest::mouseClick(keys->button(QStringLiteral("MaxBtn")), Qt::LeftButton);
+    QTRY_VERIFY(exitMax->isEnabled());
+    QTest::mouseClick(exitMax, Qt::LeftButton);
+    QTRY_VERIFY(!exitMax->isEnabled());
+    QVERIFY(!rig->sim.model().maxHold());
+}
+
+void PanelNavigatorTest::clockClosesTheKeyPanelAndTheListFirstAndResumesPolling() {
+    Session& session = rig->session;
+    rig->press("Key");
+    auto* list = new ListStandIn(session);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->show();
+    QPointer<ListStandIn> listAlive(list);
+
+    bool keyPanelOpen = true, listOpen = true, clockOpen = false, polling = true;
+    bool listClosedBeforeClock = false;
+    rig->press("RTC", [&] {
+        keyPanelOpen = session.flags.KeyPanel_frmOpen;
+        listOpen = session.flags.List_frmOpen;
+        clockOpen = session.flags.RTCSetupOpen;
+        polling = session.Timer1.isActive() || session.Timer2.isActive();
+        listClosedBeforeClock = listAlive && !listAlive->clockOpenWhenClosed;
+        if (QWidget* clockWindow = rig->topLevel("RTCSetup"))
+            QTest::mouseClick(clockWindow->findChild<QPushButton*>(QStringLiteral("CmdExit")),
+                              Qt::LeftButton);
+    });
+    QVERIFY(!keyPanelOpen);
+    QVERIFY(!listOpen);
+    QVERIFY(listClosedBeforeClock);
+    QVERIFY(clockOpen);
+    QVERIFY(!polling);
+    QVERIFY(!session.flags.RTCSetupOpen);
+    QVERIFY(session.Timer1.isActive());
+    QVERIFY(session.Timer2.isActive());
+}
+
+void PanelNavigatorTest::chooseInterval(const char* option) {
+    bool chooserWasUp = false;
+    rig->press("Sampling", [this, option, &chooserWasUp] {
+        QWidget* chooser = rig->topLevel("SamplingRateFrm");
+        if (!chooser)
+            return;
+        chooserWasUp = rig->session.flags.SamplingRateFrmOpen;
+        if (*option)
+            QTest::mouseClick(chooser->findChild<QRadioButton*>(QLatin1String(option)),
+                              Qt::LeftButton);
+        QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OKBtn")),
+                          Qt::LeftButton);
+    });
+    QVERIFY(chooserWasUp);
+    QVERIFY(!rig->session.flags.SamplingRateFrmOpen);
+}
+
+void PanelNavigatorTest::samplingChooserLeadsToTheRightPanel_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("panelShown");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("PC at 5000 ms") << "PCIntervalTimeOpt"
+                                   << "PcIntervalSSP"
+                                   << "05";
+    QTest::newRow("meter") << "MeterIntervalTimeOpt"
+                           << "IntervalSSP"
+                           << "30 Sec";
+    QTest::newRow("nothing chosen") << ""
+                                    << ""
+                                    << "";
+}
+
+void PanelNavigatorTest::samplingChooserLeadsToTheRightPanel() {
+    QFETCH(QString, option);
+    QFETCH(QString, panelShown);
+    QFETCH(QString, entry);
+    rig->session.setTimer2Interval(5000);
+    rig->sim.model().answer(Frames::SetInterval(2).toByteArray());
+    chooseInterval(qPrintable(option));
+
+    auto* pcPanel = rig->panel.findChild<QFrame*>(QStringLiteral("PcIntervalSSP"));
+    auto* meterPanel = rig->panel.findChild<QFrame*>(QStringLiteral("IntervalSSP"));
+    if (panelShown.isEmpty()) {
+        QTest::qWait(800); // three ticks at least
+        QVERIFY(!pcPanel->isVisible());
+        QVERIFY(!meterPanel->isVisible());
+        QCOMPARE(int(rig->session.IntervalPanelRequest), 0);
+        return;
+    }
+    QFrame* shown = panelShown == QLatin1String("PcIntervalSSP") ? pcPanel : meterPanel;
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 2000);
+    QCOMPARE(int(rig->session.IntervalPanelRequest), 0);
+    const char* list = shown == pcPanel ? "PcSecCbx" : "IntervalTimeListCbx";
+    QCOMPARE(shown->findChild<QComboBox*>(QLatin1String(list))->currentText(), entry);
+}
+
+void PanelNavigatorTest::pcIntervalSetTakesEffectOnTheRecordingTimer_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("errorShown");
+    QTest::addColumn<bool>("recording");
+    QTest::newRow("60 s") << 60 << false << true;
+    QTest::newRow("1 s") << 1 << false << true;
+    QTest::newRow("00 stops the recording") << 0 << true << false;
+}
+
+void PanelNavigatorTest::pcIntervalSetTakesEffectOnTheRecordingTimer() {
+    QFETCH(int, entry);
+    QFETCH(bool, errorShown);
+    QFETCH(bool, recording);
+    chooseInterval("PCIntervalTimeOpt");
+    auto* pcPanel = rig->panel.findChild<QFrame*>(QStringLiteral("PcIntervalSSP"));
+    QTRY_VERIFY_WITH_TIMEOUT(pcPanel->isVisible(), 2000);
+    rig->in<QComboBox>("PcIntervalSSP", "PcSecCbx")->setCurrentIndex(entry);
+    QTest::mouseClick(rig->in<QPushButton>("PcIntervalSSP", "PcSetBtn"), Qt::LeftButton);
+
+    QCOMPARE(rig->ui.messageTexts().contains(QStringLiteral("Error Pc Sampling Rate = 0 !!!")),
+             errorShown);
+    if (errorShown)
+        QCOMPARE(rig->ui.messages.last().icon, UiServices::Icon::Critical);
+    QCOMPARE(rig->session.PcIntervalMs, float(entry * 1000));
+    QCOMPARE(rig->session.Timer2.isActive(), recording);
+    if (recording)
+        QCOMPARE(rig->session.Timer2.interval(), entry * 1000);
+    QVERIFY(!pcPanel->isVisible());
+}
+
+void PanelNavigatorTest::meterIntervalPanelShowsTheMetersEntryAndSetsANewOne() {
+    rig->sim.model().answer(Frames::SetInterval(3).toByteArray());
+    chooseInterval("MeterIntervalTimeOpt");
+    auto* meterPanel = rig->panel.findChild<QFrame*>(QStringLiteral("IntervalSSP"));
+    QTRY_VERIFY_WITH_TIMEOUT(meterPanel->isVisible(), 2000);
+    auto* list = rig->in<QComboBox>("IntervalSSP", "IntervalTimeListCbx");
+    QCOMPARE(list->currentText(), QStringLiteral("1 Min"));
+
+    list->setCurrentIndex(4);
+    QCOMPARE(list->currentText(), QStringLiteral("2 Min"));
+    rig->written.clear();
+    QTest::mouseClick(rig->in<QPushButton>("IntervalSSP", "SetBtn"), Qt::LeftButton);
+    QTRY_VERIFY(rig->written.contains(QByteArray::fromHex("4402040000000000")));
+    QTRY_COMPARE(int(rig->sim.model().intervalIndex()), 4);
+    QVERIFY(!meterPanel->isVisible());
+}
+
+void PanelNavigatorTest::manualPanelOpensTheManualOrItsFolder_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("English") << 0 << "English"
+                             << "/opt/tarnwell/manual/Manual.pdf";
+    QTest::newRow("Other") << 1 << "Other"
+                           << "/opt/tarnwell/manual/";
+}
+
+void PanelNavigatorTest::manualPanelOpensTheManualOrItsFolder() {
+    QFETCH(int, index);
+    QFETCH(QString, caption);
+    QFETCH(QString, opened);
+    QFrame* manual = rig->navigator->PicManual;
+    QCOMPARE(manual->objectName(), QStringLiteral("PicManual"));
+    QVERIFY(!manual->isVisible());
+    rig->press("Help");
+    QVERIFY(manual->isVisible());
+
+    auto* option = manual->findChild<QRadioButton*>(QStringLiteral("OptManual_%1").arg(index));
+    QVERIFY(option);
+    QCOMPARE(option->text(), caption);
+    QTest::mouseClick(option, Qt::LeftButton);
+    QCOMPARE(rig->ui.openedPaths, QStringList{QDir::toNativeSeparators(opened)});
+    QVERIFY(!option->isChecked());
+    QVERIFY(!manual->isVisible());
+
+    // The panel comes back fresh: the same choice can be made again.
+    rig->press("Help");
+    QTest::mouseClick(option, Qt::LeftButton);
+    QCOMPARE(rig->ui.openedPaths.size(), 2);
+}
+
+QTEST_MAIN(PanelNavigatorTest)
+#include "PanelNavigatorTest.moc"
