@@ -3,6 +3,7 @@
 #include "EnergyPic.h"
 #include "IntervalPanels.h"
 #include "Panel.h"
+#include "PanelNavigator.h"
 #include "PortFrm.h"
 #include "QtUiServices.h"
 #include "Session.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
 
     session.PortNumber = QStringLiteral(" 1");
     Panel panel(session);
+    PanelNavigator navigator(session, panel);
     panel.show();
     session.liveReading = sampleReading();
     static const char* wirings[] = {"1p2w", "1p3w", "3p3w2m", "3p3w3m", "3p4w"};

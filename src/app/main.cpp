@@ -1,4 +1,5 @@
 #include "Panel.h"
+#include "PanelNavigator.h"
 #include "PortFrm.h"
 #include "QtUiServices.h"
 #include "Session.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QObject::connect(portWindow, &Port_frm::portChosen, [&] {
         portChosen = true;
         panel = std::make_unique<Panel>(session);
+        new PanelNavigator(session, *panel); // the toolbar; owned by the panel
         QObject::connect(panel.get(), &Panel::closed, &app, [] {
             QApplication::closeAllWindows();
             QApplication::quit();
