@@ -2,33 +2,57 @@
 
 #include <QDir>
 #include <QFile>
+#include <QVarLengthArray>
+#include <cstring>
 
 namespace {
 
-void mapDataList(const QList<QStringView>& f, int n, RecordTable::Row& row) {
+// One line cut at its tabs, as byte ranges of the file's text.
+struct Fields {
+    QVarLengthArray<const char*, 40> begin;
+    QVarLengthArray<qsizetype, 40> size;
+
+    void split(const char* text, qsizetype length) {
+        begin.clear();
+        size.clear();
+        const char* end = text + length;
+        for (;;) {
+            const char* tab = static_cast<const char*>(std::memchr(text, '\t', size_t(end - text)));
+            begin.append(text);
+            size.append((tab ? tab : end) - text);
+            if (!tab)
+                break;
+            text = tab + 1;
+        }
+    }
+    qsizetype count() const { return begin.size(); }
+    QString operator[](qsizetype i) const { return QString::fromLatin1(begin[i], size[i]); }
+};
+
+void mapDataList(const Fields& f, int n, RecordTable::Row& row) {
     for (int k = 0; k <= RecordTable::LastColumn; ++k)
-        row[RecordTable::U1][k] = f[k].toString();
+        row[RecordTable::U1][k] = f[k];
     const QString number = QString::number(n);
     row[RecordTable::U2][0] = row[RecordTable::U3][0] = row[RecordTable::UT][0] = number;
     for (int k = 1; k <= RecordTable::LastColumn; ++k) {
-        row[RecordTable::U2][k] = f[8 + k].toString();
-        row[RecordTable::U3][k] = f[16 + k].toString();
+        row[RecordTable::U2][k] = f[8 + k];
+        row[RecordTable::U3][k] = f[16 + k];
     }
     for (int k = 1; k < RecordTable::LastColumn; ++k)
-        row[RecordTable::UT][k] = f[24 + k].toString();
+        row[RecordTable::UT][k] = f[24 + k];
 }
 
-void mapRealTimeList(const QList<QStringView>& f, int n, RecordTable::Row& row) {
+void mapRealTimeList(const Fields& f, int n, RecordTable::Row& row) {
     const QString number = QString::number(n);
     for (auto& page : row)
         page[0] = number;
     for (int k = 1; k <= RecordTable::LastColumn; ++k) {
-        row[RecordTable::U1][k] = f[k + 2].toString();
-        row[RecordTable::U2][k] = f[k + 10].toString();
-        row[RecordTable::U3][k] = f[k + 18].toString();
+        row[RecordTable::U1][k] = f[k + 2];
+        row[RecordTable::U2][k] = f[k + 10];
+        row[RecordTable::U3][k] = f[k + 18];
     }
     for (int k = 1; k < RecordTable::LastColumn; ++k)
-        row[RecordTable::UT][k] = f[k + 26].toString();
+        row[RecordTable::UT][k] = f[k + 26];
 }
 
 } // namespace
@@ -46,48 +70,50 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
         return result;
     }
 
-    int lineNumber = 0;
-    QString text;
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
-        if (bytes.isEmpty() && file.error() != QFile::NoError) {
-            result.error = QStringLiteral("Reading %1 failed at line %2: %3")
-                               .arg(shownPath)
-                               .arg(lineNumber + 1)
-                               .arg(file.errorString());
-            result.errorLine = lineNumber + 1;
-            return result;
-        }
-        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-            bytes.chop(1);
-        text = QString::fromLatin1(bytes);
+    // List files are at most a few megabytes: one read, then the lines are cut in place.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError) {
+        result.error = QStringLiteral("Reading %1 failed: %2").arg(shownPath, file.errorString());
+        result.errorLine = 1;
+        return result;
+    }
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    Fields fields;
+    for (int lineNumber = 0; at < end; ++lineNumber) {
+        const char* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        const char* lineEnd = newline ? newline : end;
+        const char* next = newline ? newline + 1 : end;
+        while (lineEnd > at && (lineEnd[-1] == '\r' || lineEnd[-1] == '\n'))
+            --lineEnd;
+        const qsizetype length = lineEnd - at;
 
         switch (lineNumber) {
         case 0:
-            if (text == QLatin1String("RealTimeList"))
+            if (QByteArrayView(at, length) == "RealTimeList")
                 result.kind = Kind::RealTimeList;
             break;
         case 1:
-            result.table.wireType = text;
+            result.table.wireType = QString::fromLatin1(at, length);
             break;
         case 2:
-            result.table.dateTime = text;
+            result.table.dateTime = QString::fromLatin1(at, length);
             break;
         case 3:
-            result.table.interval = text;
+            result.table.interval = QString::fromLatin1(at, length);
             break;
         case 4:
         case 5:
             break;
         default: {
-            const QList<QStringView> fields = QStringView(text).split(QLatin1Char('\t'));
-            if (fields.size() < fieldsNeeded(result.kind)) {
+            fields.split(at, length);
+            if (fields.count() < fieldsNeeded(result.kind)) {
                 result.errorLine = lineNumber + 1;
                 result.error = QStringLiteral("Line %1 of %2 has %3 fields where %4 are needed; "
                                               "the %5 records before it were read.")
                                    .arg(lineNumber + 1)
                                    .arg(shownPath)
-                                   .arg(fields.size())
+                                   .arg(fields.count())
                                    .arg(fieldsNeeded(result.kind))
                                    .arg(result.table.recordCount());
                 return result;
@@ -100,7 +126,7 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
                 mapDataList(fields, n, row);
         }
         }
-        ++lineNumber;
+        at = next;
     }
     result.ok = true;
     return result;

@@ -36,8 +36,17 @@ public:
     }
     // Cells each followed by a tab, then CR LF.
     void cell(const QString& text) {
-        buffer_.append(text.toLatin1());
-        buffer_.append('\t');
+        // Latin-1 straight into the buffer: no temporary per cell.
+        const qsizetype n = text.size();
+        const qsizetype at = buffer_.size();
+        buffer_.resize(at + n + 1);
+        char* out = buffer_.data() + at;
+        const QChar* in = text.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = in[i].unicode();
+            out[i] = u < 0x100 ? char(u) : '?';
+        }
+        out[n] = '\t';
     }
     void endLine() {
         buffer_.append("\r\n", 2);
@@ -76,7 +85,7 @@ void writeGridRows(LineSink& sink, const GridModel& grid,
         if (progress)
             progress(r);
         for (int c = 0; c < grid.gridColumns(); ++c)
-            sink.cell(grid.cellText(r, c));
+            sink.cell(grid.cellRef(r, c));
         sink.endLine();
     }
 }

@@ -78,12 +78,15 @@ void GridModel::addRow(const QStringList& cells) {
     endInsertRows();
 }
 
-void GridModel::appendColumnRows(const QStringList& texts) {
+void GridModel::appendColumnRows(QStringList texts) {
     if (texts.isEmpty())
         return;
     const int first = gridRows_ - 1;
     beginInsertRows({}, first, first + int(texts.size()) - 1);
-    columns_[0].append(texts);
+    if (columns_[0].size() == 1)
+        columns_[0].append(std::move(texts)); // takes the list over without copying its texts
+    else
+        columns_[0].append(texts);
     for (int c = 1; c < gridColumns(); ++c)
         columns_[c].resize(gridRows_ + texts.size());
     gridRows_ += int(texts.size());

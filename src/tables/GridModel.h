@@ -22,6 +22,8 @@ public:
     void setGridColumns(int columns);
 
     QString cellText(int row, int column) const;
+    // The stored text of a cell inside the grid, without a copy (for writers walking every cell).
+    const QString& cellRef(int row, int column) const { return columns_[column][row]; }
     void setCellText(int row, int column, const QString& text);
 
     // Appends one row; tabs split the text into cells from column 0 on. Extra fields are dropped.
@@ -29,7 +31,7 @@ public:
     void addRow(const QStringList& cells);
     // Appends a whole column's worth of data rows to a one-column grid (or the first column),
     // in one insertion.
-    void appendColumnRows(const QStringList& texts);
+    void appendColumnRows(QStringList texts);
 
     void setColumnAlignment(int column, Qt::Alignment alignment);
     Qt::Alignment columnAlignment(int column) const;
