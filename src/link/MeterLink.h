@@ -21,7 +21,8 @@ public:
 
     explicit MeterLink(std::unique_ptr<SerialPort> port);
 
-    // Closes an open port, then opens COM <numeric value of portText>. False when it cannot.
+    // Closes an open port, then opens COM <numeric value of portText>. False when it cannot, and
+    // while an exchange waits (the line is not pulled from under it).
     bool OpenPort(const QString& portText, const QString& settings = LineSettings,
                   int handshaking = 0);
     // Writes one frame; opens the port first if it is closed. Failures are silent.
