@@ -110,7 +110,8 @@ void PortFrmTest::scanFindingNoPortLeavesNothingToConfirm() {
     rig.click("Scan_btn");
     QCOMPARE(rig.list()->count(), 0);
     QVERIFY(!rig.child<QPushButton>("OK_btn")->isEnabled());
-    QVERIFY(rig.child<QLabel>("DeviceLbl")->text().contains(QStringLiteral("No serial port found")));
+    QVERIFY(
+        rig.child<QLabel>("DeviceLbl")->text().contains(QStringLiteral("No serial port found")));
     rig.click("OK_btn");
     QCOMPARE(chosen.count(), 0);
 

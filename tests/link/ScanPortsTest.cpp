@@ -56,10 +56,14 @@ void ScanPortsTest::entriesAndPortNumbers_data() {
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("portNumber");
-    QTest::newRow("1") << 1 << "COM  1" << " 1";
-    QTest::newRow("5") << 5 << "COM  5" << " 5";
-    QTest::newRow("12") << 12 << "COM  12" << "12";
-    QTest::newRow("16") << 16 << "COM  16" << "16";
+    QTest::newRow("1") << 1 << "COM  1"
+                       << " 1";
+    QTest::newRow("5") << 5 << "COM  5"
+                       << " 5";
+    QTest::newRow("12") << 12 << "COM  12"
+                        << "12";
+    QTest::newRow("16") << 16 << "COM  16"
+                        << "16";
 }
 
 void ScanPortsTest::entriesAndPortNumbers() {

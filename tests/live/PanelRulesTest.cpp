@@ -100,13 +100,15 @@ void PanelRulesTest::shownPhaseFillsLargeLabelsAndPowers_data() {
     QTest::addColumn<int>("viewPhase");
     QTest::addColumn<QStringList>("uvUaPQS");
     QTest::newRow("phase 1") << 0
-                             << QStringList{"220.1 V", "10.1 A", "100.1 W", "100.2 Var", "100.3 VA"};
+                             << QStringList{"220.1 V", "10.1 A", "100.1 W", "100.2 Var",
+                                            "100.3 VA"};
     QTest::newRow("phase 2") << 1
-                             << QStringList{"230.2 V", "20.2 A", "200.1 W", "-200.2 Var", "200.3 VA"};
+                             << QStringList{"230.2 V", "20.2 A", "200.1 W", "-200.2 Var",
+                                            "200.3 VA"};
     QTest::newRow("phase 3") << 2
-                             << QStringList{"240.3 V", "30.3 A", "300.1 W", "300.2 Var", "300.3 VA"};
-    QTest::newRow("totals") << 3
-                            << QStringList{"0.0 V", "0.0 A", "6.0 kW", "400.2 Var", "7.0 kVa"};
+                             << QStringList{"240.3 V", "30.3 A", "300.1 W", "300.2 Var",
+                                            "300.3 VA"};
+    QTest::newRow("totals") << 3 << QStringList{"0.0 V", "0.0 A", "6.0 kW", "400.2 Var", "7.0 kVa"};
     QTest::newRow("any other is totals")
         << 200 << QStringList{"0.0 V", "0.0 A", "6.0 kW", "400.2 Var", "7.0 kVa"};
 }
@@ -125,15 +127,22 @@ void PanelRulesTest::smallFieldShowsTheItemOfTheShownSet_data() {
     QTest::addColumn<int>("viewPhase");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("PF of phase 1") << 0 << 0 << "PF:" << "0.901";
-    QTest::newRow("PF of phase 3") << 0 << 2 << "PF:" << "-0.903";
-    QTest::newRow("PF of the totals") << 0 << 3 << "PF:" << "0.904";
+    QTest::newRow("PF of phase 1") << 0 << 0 << "PF:"
+                                   << "0.901";
+    QTest::newRow("PF of phase 3") << 0 << 2 << "PF:"
+                                   << "-0.903";
+    QTest::newRow("PF of the totals") << 0 << 3 << "PF:"
+                                      << "0.904";
     QTest::newRow("angle of phase 2") << 1 << 1 << QString::fromUtf8("\u03B8:") << "-10.2";
     QTest::newRow("angle of the totals") << 1 << 3 << QString::fromUtf8("\u03B8:") << "10.4";
-    QTest::newRow("frequency of phase 2") << 2 << 1 << "Hz:" << "50.1";
-    QTest::newRow("frequency of the totals") << 2 << 3 << "Hz:" << "50.3";
-    QTest::newRow("neutral current") << 3 << 0 << "I4A:" << "5.7";
-    QTest::newRow("any other item is I4") << 9 << 2 << "I4A:" << "5.7";
+    QTest::newRow("frequency of phase 2") << 2 << 1 << "Hz:"
+                                          << "50.1";
+    QTest::newRow("frequency of the totals") << 2 << 3 << "Hz:"
+                                             << "50.3";
+    QTest::newRow("neutral current") << 3 << 0 << "I4A:"
+                                     << "5.7";
+    QTest::newRow("any other item is I4") << 9 << 2 << "I4A:"
+                                          << "5.7";
 }
 
 void PanelRulesTest::smallFieldShowsTheItemOfTheShownSet() {

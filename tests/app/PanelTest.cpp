@@ -1,0 +1,447 @@
+#include "Panel.h"
+#include "EnergyPic.h"
+#include "HarmonicPic.h"
+#include "LiveDecoder.h"
+#include "MeterCommands.h"
+#include "NormalPic.h"
+#include "ScriptedUiServices.h"
+#include "Session.h"
+#include "SimOnPty.h"
+#include "SystemPortFactory.h"
+#include "ThdPic.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The real port to the simulator, with a record of every frame the program wrote on it. A test
+// may also alter what arrives, for values the simulated meter never sends.
+class TappedPort : public SerialPort {
+public:
+    TappedPort(std::unique_ptr<SerialPort> inner, QList<QByteArray>& written)
+        : inner_(std::move(inner)), written_(written) {}
+    OpenResult open(int commPort, const QString& settings, int handshaking) override {
+        return inner_->open(commPort, settings, handshaking);
+    }
+    void close() override { inner_->close(); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    bool write(const QByteArray& bytes) override {
+        written_.append(bytes);
+        return inner_->write(bytes);
+    }
+    QByteArray readAll() override {
+        QByteArray received = inner_->readAll();
+        if (alter)
+            alter(received);
+        return received;
+    }
+    QString deviceName() const override { return inner_->deviceName(); }
+
+    std::function<void(QByteArray&)> alter;
+
+private:
+    std::unique_ptr<SerialPort> inner_;
+    QList<QByteArray>& written_;
+};
+
+// The panel on the simulated meter behind "COM  <port>". Polling is left to the test: it calls
+// the tick itself, so every exchange is one the test asked for.
+struct Rig {
+    explicit Rig(int port = 1) : session(tap(sim.portFor(port)), ui), panel(session) {
+        sim.model().setNoise(0);
+        session.PortNumber = QStringLiteral("%1").arg(port, 2);
+    }
+    bool load() {
+        const bool ok = panel.load();
+        session.SuspendPolling();
+        return ok;
+    }
+    template <typename T> T* child(const char* name) {
+        auto* c = panel.findChild<T*>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    QString text(const char* label) { return child<QLabel>(label)->text(); }
+    // Every label of the window with its text.
+    QMap<QString, QString> labels() {
+        QMap<QString, QString> texts;
+        for (QLabel* l : panel.findChildren<QLabel*>())
+            texts.insert(l->objectName(), l->text());
+        return texts;
+    }
+    QList<QByteArray> framesStartingWith(char letter, char sub) const {
+        QList<QByteArray> frames;
+        for (const QByteArray& f : written)
+            if (f.size() == 8 && f.at(0) == letter && f.at(1) == sub)
+                frames.append(f);
+        return frames;
+    }
+    void meterAnswers(const CommandFrame& frame) { sim.model().answer(frame.toByteArray()); }
+    std::unique_ptr<SerialPort> tap(std::unique_ptr<SerialPort> port) {
+        auto tapped = std::make_unique<TappedPort>(std::move(port), written);
+        tappedPort = tapped.get();
+        return tapped;
+    }
+
+    SimOnPty sim;
+    QList<QByteArray> written;
+    TappedPort* tappedPort = nullptr;
+    ScriptedUiServices ui;
+    Session session;
+    Panel panel;
+};
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+} // namespace
+
+class PanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aPortThatCannotBeOpenedEndsTheProgram();
+    void loadShowsThePortAndStartsPolling_data();
+    void loadShowsThePortAndStartsPolling();
+    void aSilentMeterShowsNoComAndKeepsEveryLabel();
+    void wiringOfTheMeterChoosesRowsAndPicture_data();
+    void wiringOfTheMeterChoosesRowsAndPicture();
+    void pagesFollowTheMeter();
+    void harmonicListsFollowTheMeterAndOnlyTheUserSends();
+    void aChoiceMadeWhileTheTickWaitsIsSentAfterIt();
+    void anOrderOrPhaseOutsideTheListsKeepsThePanelRunning();
+    void pcIntervalPanel();
+    void meterIntervalPanel();
+    void meterIntervalRequestWaitsForAnAnswer();
+    void portLabelClickTogglesTheCaption();
+    void closingThePanelEndsTheProgram();
+};
+
+void PanelTest::aPortThatCannotBeOpenedEndsTheProgram() {
+    SystemPortFactory ports(
+        [](const QString& name) {
+            return name == QLatin1String("TARNWELL_COM3") ? QStringLiteral("/nonexistent/tty-meter")
+                                                          : QString();
+        },
+        [] { return QList<SystemPortFactory::SystemDevice>(); });
+    ScriptedUiServices ui;
+    Session session(ports.create(), ui);
+    session.PortNumber = QStringLiteral(" 3");
+    Panel panel(session);
+    QVERIFY(!panel.load());
+    QCOMPARE(ui.messageTexts(), (QStringList{"Open Port Error", "No Device !!!"}));
+    for (const auto& m : ui.messages)
+        QCOMPARE(m.icon, UiServices::Icon::Critical);
+    QVERIFY(!session.Timer1.isActive());
+    QVERIFY(!session.Timer2.isActive());
+}
+
+void PanelTest::loadShowsThePortAndStartsPolling_data() {
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("comLbl");
+    QTest::newRow("port 1: three blanks") << 1 << "COM   1";
+    QTest::newRow("port 12") << 12 << "COM  12";
+}
+
+void PanelTest::loadShowsThePortAndStartsPolling() {
+    QFETCH(int, port);
+    QFETCH(QString, comLbl);
+    Rig rig(port);
+    rig.session.PcIntervalMs = 5000;
+    QVERIFY(rig.panel.load());
+    QCOMPARE(rig.text("ComLbl"), comLbl);
+    QCOMPARE(rig.session.PcIntervalMs, 1000.f);
+    QCOMPARE(rig.panel.windowTitle(), QStringLiteral("Tarnwell Panel V10.04"));
+    QVERIFY(rig.ui.messages.isEmpty());
+
+    Rig polling(port == 1 ? 2 : 1);
+    QVERIFY(polling.panel.load());
+    polling.session.ResumePolling();
+    QVERIFY(polling.session.Timer1.isActive());
+    QCOMPARE(polling.session.Timer1.interval(), 250);
+    QVERIFY(polling.session.Timer2.isActive());
+    // The timer ticks on its own: the labels leave their design texts.
+    QTRY_VERIFY_WITH_TIMEOUT(polling.text("U1VValLbl") != QStringLiteral("110.0V"), 3000);
+}
+
+void PanelTest::aSilentMeterShowsNoComAndKeepsEveryLabel() {
+    Rig rig;
+    QVERIFY(rig.load());
+    QSignalSpy shown(&rig.panel, &Panel::liveReadingShown);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
+    const LiveReading& r = rig.session.liveReading;
+    QVERIFY(r.V1 > 0);
+    const QLocale loc = rig.panel.locale();
+    QCOMPARE(rig.text("WireLbl"), QStringLiteral("3P4W"));
+    QCOMPARE(rig.text("U1VValLbl"), PanelRules::phaseRows(r, loc).volts[0]);
+    QCOMPARE(rig.text("U3AValLbl"), PanelRules::phaseRows(r, loc).amps[2]);
+    QCOMPARE(rig.text("PPFLbl"), PanelRules::shownPhase(r, loc).P);
+    QCOMPARE(rig.text("PFValLbl"), PanelRules::shownPhase(r, loc).smallValue);
+    const auto before = rig.labels();
+
+    rig.sim.model().setFault(MeterModel::Fault::Silent);
+    rig.sim.model().setWiring(MeterModel::W1P2W);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
+    auto after = rig.labels();
+    after.insert(QStringLiteral("ComLbl"), before.value(QStringLiteral("ComLbl")));
+    QCOMPARE(after, before);
+    QCOMPARE(shown.count(), 1);
+
+    rig.sim.model().setFault(MeterModel::Fault::Short);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
+    QCOMPARE(rig.text("WireLbl"), QStringLiteral("3P4W"));
+
+    rig.sim.model().setFault(MeterModel::Fault::None);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
+    QCOMPARE(rig.text("WireLbl"), QStringLiteral("1P2W"));
+    QCOMPARE(shown.count(), 2);
+}
+
+void PanelTest::wiringOfTheMeterChoosesRowsAndPicture_data() {
+    QTest::addColumn<int>("wiring");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("u2");
+    QTest::addColumn<bool>("u3");
+    QTest::newRow("1P2W") << 0 << "P1P2W" << false << false;
+    QTest::newRow("1P3W") << 1 << "P1P3W" << true << false;
+    QTest::newRow("3P3W2M") << 2 << "P3P3W2M" << true << false;
+    QTest::newRow("3P3W3M") << 3 << "P3P3W3M" << true << true;
+    QTest::newRow("3P4W") << 4 << "P3P4W" << true << true;
+}
+
+void PanelTest::wiringOfTheMeterChoosesRowsAndPicture() {
+    QFETCH(int, wiring);
+    QFETCH(QString, picture);
+    QFETCH(bool, u2);
+    QFETCH(bool, u3);
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.sim.model().setWiring(std::uint8_t(wiring));
+    rig.panel.Timer1_Timer();
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
+    for (const char* name : {"P1P2W", "P1P3W", "P3P3W2M", "P3P3W3M", "P3P4W"})
+        QCOMPARE(rig.child<QWidget>(name)->isHidden(), picture != QLatin1String(name));
+    for (const char* name : {"U2Lbl", "U2VValLbl", "U2AValLbl"})
+        QCOMPARE(!rig.child<QLabel>(name)->isHidden(), u2);
+    for (const char* name : {"U3Lbl", "U3VValLbl", "U3AValLbl"})
+        QCOMPARE(!rig.child<QLabel>(name)->isHidden(), u3);
+    QVERIFY(!rig.child<QLabel>("U1VValLbl")->isHidden());
+}
+
+void PanelTest::pagesFollowTheMeter() {
+    Rig rig;
+    QVERIFY(rig.load());
+    const auto shown = [&] {
+        QStringList pages;
+        for (const char* name : {"NormalPic", "ThdPic", "HarmonicPic", "EnergyPic"})
+            if (!rig.child<QWidget>(name)->isHidden())
+                pages.append(QLatin1String(name));
+        return pages;
+    };
+    rig.panel.Timer1_Timer();
+    QCOMPARE(shown(), QStringList{"NormalPic"});
+
+    rig.sim.model().pressKeys(MeterModel::KeyEnergy, 0);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(shown(), (QStringList{"NormalPic", "EnergyPic"}));
+    QVERIFY(rig.text("EnergyStartTimeLbl").startsWith(QStringLiteral("StartTime : 20")));
+
+    rig.sim.model().pressKeys(MeterModel::KeyThd, 0);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(shown(), QStringList{"ThdPic"});
+    QCOMPARE(rig.text("ThdrU1Val"),
+             PanelRules::thd(rig.session.liveReading, rig.panel.locale()).thdr[0]);
+    QVERIFY(rig.text("ThdrU1Val") != QStringLiteral("0"));
+
+    rig.sim.model().pressKeys(MeterModel::KeyThd, 0);
+    rig.sim.model().pressKeys(MeterModel::KeyMag, 0);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(shown(), QStringList{"HarmonicPic"});
+}
+
+void PanelTest::harmonicListsFollowTheMeterAndOnlyTheUserSends() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.meterAnswers(Frames::SelectHarmonic(7, 2)); // chosen with the meter's own keys
+    rig.panel.Timer1_Timer();
+    auto* order = rig.child<QComboBox>("IndexCbx");
+    auto* phase = rig.child<QComboBox>("PhaseCbx");
+    QCOMPARE(order->currentText(), QStringLiteral("7"));
+    QCOMPARE(phase->currentText(), QStringLiteral("U3"));
+    QCOMPARE(rig.child<QGroupBox>("IndexFm")->title(), QStringLiteral("7!"));
+    QCOMPARE(rig.child<QGroupBox>("PhaseFm")->title(), QStringLiteral("U3"));
+    QVERIFY(rig.framesStartingWith('E', 2).isEmpty());
+    // Typing is no way to choose.
+    QTest::keyClicks(order, QStringLiteral("3"));
+    QCOMPARE(order->currentText(), QStringLiteral("7"));
+    QVERIFY(rig.framesStartingWith('E', 2).isEmpty());
+
+    QTest::keyClick(order, Qt::Key_Down);
+    QCOMPARE(rig.framesStartingWith('E', 2), QList<QByteArray>{bytes({0x45, 2, 8, 2, 0, 0, 0, 0})});
+    QTRY_COMPARE(int(rig.sim.model().harmonicOrder()), 8);
+    QVERIFY(rig.session.pollingEnabled());
+}
+
+void PanelTest::aChoiceMadeWhileTheTickWaitsIsSentAfterIt() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.panel.Timer1_Timer();
+    rig.written.clear();
+    auto* phase = rig.child<QComboBox>("PhaseCbx");
+    // The click lands inside the tick's answer window.
+    QTimer::singleShot(60, phase, [&] {
+        QVERIFY(rig.session.link.busy());
+        QTest::keyClick(phase, Qt::Key_Down);
+    });
+    rig.panel.Timer1_Timer();
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
+    QTRY_COMPARE(rig.framesStartingWith('E', 2).size(), 1);
+    QCOMPARE(rig.framesStartingWith('E', 2).first(), bytes({0x45, 2, 1, 1, 0, 0, 0, 0}));
+    QCOMPARE(rig.written.first().left(2), bytes({0x45, 1}));
+    QTRY_COMPARE(int(rig.sim.model().harmonicPhase()), 1);
+    QVERIFY(rig.session.pollingEnabled());
+}
+
+void PanelTest::anOrderOrPhaseOutsideTheListsKeepsThePanelRunning() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.panel.Timer1_Timer();
+    const QString captionBefore = rig.child<QGroupBox>("PhaseFm")->title();
+    // A meter reporting an order and a phase that the lists do not hold.
+    rig.tappedPort->alter = [](QByteArray& answer) {
+        if (answer.size() == LiveFrameBytes) {
+            answer[94] = char(64);
+            answer[95] = char(3);
+        }
+    };
+    rig.sim.model().pressKeys(MeterModel::KeyEnergy, 0);
+    rig.sim.model().setWiring(MeterModel::W3P3W3M);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
+    QCOMPARE(rig.child<QComboBox>("IndexCbx")->currentIndex(), -1);
+    QCOMPARE(rig.child<QComboBox>("PhaseCbx")->currentIndex(), -1);
+    QCOMPARE(rig.child<QGroupBox>("IndexFm")->title(), QStringLiteral("64!"));
+    QCOMPARE(rig.child<QGroupBox>("PhaseFm")->title(), captionBefore);
+    // The rest of the tick still ran.
+    QCOMPARE(rig.text("WireLbl"), QStringLiteral("3P3W3M"));
+    QVERIFY(!rig.child<QWidget>("EnergyPic")->isHidden());
+    QVERIFY(rig.text("EnergyStartTimeLbl").startsWith(QStringLiteral("StartTime : 20")));
+
+    // A choice from the empty lists brings the meter back to an order and phase it has.
+    QTest::keyClick(rig.child<QComboBox>("PhaseCbx"), Qt::Key_Down);
+    QCOMPARE(rig.framesStartingWith('E', 2), QList<QByteArray>{bytes({0x45, 2, 1, 0, 0, 0, 0, 0})});
+}
+
+void PanelTest::pcIntervalPanel() {
+    Rig rig;
+    QVERIFY(rig.load());
+    auto* panel = rig.child<QWidget>("PcIntervalSSP");
+    auto* seconds = rig.child<QComboBox>("PcSecCbx");
+    QVERIFY(panel->isHidden());
+    QCOMPARE(seconds->count(), 61);
+    QCOMPARE(seconds->itemText(60), QStringLiteral("60"));
+
+    rig.session.setTimer2Interval(5000);
+    rig.session.IntervalPanelRequest = 1;
+    rig.panel.Timer1_Timer();
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(seconds->currentText(), QStringLiteral("05"));
+    QCOMPARE(int(rig.session.IntervalPanelRequest), 0);
+
+    seconds->setCurrentIndex(60);
+    rig.child<QPushButton>("PcSetBtn")->click();
+    QVERIFY(panel->isHidden());
+    QCOMPARE(rig.session.PcIntervalMs, 60000.f);
+    QCOMPARE(rig.session.timer2Interval(), 60000);
+    QVERIFY(rig.ui.messages.isEmpty());
+
+    rig.session.ResumePolling();
+    seconds->setCurrentIndex(0);
+    rig.child<QPushButton>("PcSetBtn")->click();
+    QCOMPARE(rig.ui.messageTexts(), QStringList{"Error Pc Sampling Rate = 0 !!!"});
+    QCOMPARE(rig.ui.messages.first().icon, UiServices::Icon::Critical);
+    QCOMPARE(rig.session.PcIntervalMs, 0.f);
+    QVERIFY(!rig.session.Timer2.isActive()); // recording stops
+    QVERIFY(panel->isHidden());
+
+    rig.session.IntervalPanelRequest = 1;
+    rig.panel.Timer1_Timer();
+    QCOMPARE(seconds->currentText(), QStringLiteral("00"));
+    rig.child<QPushButton>("PcExitBtn")->click();
+    QVERIFY(panel->isHidden());
+}
+
+void PanelTest::meterIntervalPanel() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.meterAnswers(Frames::SetInterval(3));
+    rig.session.IntervalPanelRequest = 2;
+    rig.panel.Timer1_Timer();
+    auto* list = rig.child<QComboBox>("IntervalTimeListCbx");
+    QVERIFY(!rig.child<QWidget>("IntervalSSP")->isHidden());
+    QCOMPARE(list->currentText(), QStringLiteral("1 Min"));
+    QCOMPARE(int(rig.session.IntervalPanelRequest), 0);
+
+    list->setCurrentIndex(4);
+    rig.child<QPushButton>("SetBtn")->click();
+    QVERIFY(rig.child<QWidget>("IntervalSSP")->isHidden());
+    QTRY_COMPARE(int(rig.sim.model().intervalIndex()), 4);
+    QCOMPARE(rig.framesStartingWith('D', 2), QList<QByteArray>{bytes({0x44, 2, 4, 0, 0, 0, 0, 0})});
+}
+
+void PanelTest::meterIntervalRequestWaitsForAnAnswer() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.sim.model().setFault(MeterModel::Fault::Silent);
+    rig.session.IntervalPanelRequest = 2;
+    rig.panel.Timer1_Timer();
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
+    QCOMPARE(int(rig.session.IntervalPanelRequest), 2);
+    QVERIFY(rig.child<QWidget>("IntervalSSP")->isHidden());
+
+    rig.sim.model().setFault(MeterModel::Fault::None);
+    rig.panel.Timer1_Timer();
+    QCOMPARE(int(rig.session.IntervalPanelRequest), 0);
+    QVERIFY(!rig.child<QWidget>("IntervalSSP")->isHidden());
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
+}
+
+void PanelTest::portLabelClickTogglesTheCaption() {
+    Rig rig;
+    auto* label = rig.child<QLabel>("ComLbl");
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(rig.panel.windowTitle(), QStringLiteral("Tarnwell Panel V10.03   2016-07-07.01"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(rig.panel.windowTitle(), QStringLiteral("Tarnwell Panel V10.03"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(rig.panel.windowTitle(), QStringLiteral("Tarnwell Panel V10.03   2016-07-07.01"));
+}
+
+void PanelTest::closingThePanelEndsTheProgram() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.session.ResumePolling();
+    rig.panel.show();
+    QSignalSpy closed(&rig.panel, &Panel::closed);
+    rig.panel.close();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!rig.session.Timer1.isActive());
+}
+
+QTEST_MAIN(PanelTest)
+#include "PanelTest.moc"
