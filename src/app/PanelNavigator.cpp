@@ -2,8 +2,10 @@
 
 #include "ControlLog.h"
 #include "KeyPanel_frm.h"
+#include "ListFileOpener.h"
 #include "Panel.h"
 #include "PanelToolbarIcons.h"
+#include "PcRecorder.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "Session.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -50,6 +53,16 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     setHandler(QStringLiteral("RTC"), [this] { openClock(); });
     setHandler(QStringLiteral("Key"), [this] { openKeyPanel(); });
     setHandler(QStringLiteral("Help"), [this] { showManualPanel(); });
+
+    // PC recording and list files: "List" starts a recording into a fresh list, "Open" reads a
+    // list data file into FileListFrm. Rows left by a run that ended abruptly are reported once
+    // the main window is up.
+    auto* recorder = new PcRecorder(session_, &panel_, this);
+    recorder->closeGraphWall = [] { closeLoadedWindow(QStringLiteral("RealTimeAllFrm")); };
+    QTimer::singleShot(0, recorder, &PcRecorder::recoverAbandonedRows);
+    setHandler(QStringLiteral("List"), [recorder] { recorder->startList(); });
+    setHandler(QStringLiteral("Open"),
+               [this] { ListFileOpener::openFromDialog(session_, &panel_); });
 }
 
 QStringList PanelNavigator::keys() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "List_frm.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 class Session;
-class List_frm;
+
 class QWidget;
 
 // PC recording: on every recording tick (Session::Timer2) while the real-time list is open, one row

@@ -1,0 +1,98 @@
+#include "List_frm.h"
+#include "Panel.h"
+#include "PanelNavigator.h"
+#include "PcRecorder.h"
+#include "RecordTableWindow.h"
+#include "RecordingFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+// The toolbar's "List" and "Open" buttons, and CheckFlag ending a recording, on the real main
+// window and toolbar.
+class RecordingToolbarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listButtonRestartsAndCheckFlagKeepsTheRows();
+    void openButtonReadsTheChosenFile();
+};
+
+void RecordingToolbarTest::listButtonRestartsAndCheckFlagKeepsTheRows() {
+    RecordingFixture f;
+    Panel panel(*f.session);
+    auto* navigator = new PanelNavigator(*f.session, panel);
+    QVERIFY(navigator->action(QStringLiteral("List"))->isEnabled());
+    auto* recorder = panel.findChild<PcRecorder*>();
+    QVERIFY(recorder);
+
+    navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
+    QVERIFY(f.session->flags.List_frmOpen);
+    for (int i = 0; i < 4; ++i)
+        recorder->tick();
+    // "List" again: the old list closes through the same path and a new one starts at row 1.
+    navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
+    QCOMPARE(f.session->PcRecordCount, 0.f);
+    QCOMPARE(f.ui.messages.size(), 1);
+    recorder->tick();
+    recorder->tick();
+    QCOMPARE(recorder->list()->grid().cells().cellText(2, 0), QStringLiteral("2"));
+
+    navigator->CheckFlag(); // what "RTC" and "SingleRecord" do first
+    QVERIFY(!f.session->flags.List_frmOpen);
+    QCOMPARE(f.ui.messages.size(), 2);
+    QVERIFY(f.ui.messages[1].text.contains(QLatin1String("2 unsaved rows")));
+    const QStringList kept =
+        QDir(f.listDir()).entryList({QStringLiteral("unsaved-*.mes")}, QDir::Files);
+    QCOMPARE(kept.size(), 2);
+}
+
+void RecordingToolbarTest::openButtonReadsTheChosenFile() {
+    RecordingFixture f;
+    Panel panel(*f.session);
+    auto* navigator = new PanelNavigator(*f.session, panel);
+
+    navigator->Toolbar1_ButtonClick(QStringLiteral("Open")); // cancelled
+    QCOMPARE(f.ui.fileFilters.last(), QStringLiteral("Data files (*.tlg);;All Files (*)"));
+    QVERIFY(!f.session->flags.FileListFrmOpen);
+
+    const QString path = f.programDir.filePath(QStringLiteral("two.tlg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray content = "RealTimeList\r\nWire Type :\t3P4W\r\nDate & Time :\tx\r\nInterval "
+                         ":\t1sec\r\n\r\nheader\r\n";
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 0; c < 34; ++c)
+            content += QByteArray::number(r * 100 + c) + '\t';
+        content += "\r\n";
+    }
+    content += "short\tline\r\n";
+    file.write(content);
+    file.close();
+
+    f.ui.openAnswers.enqueue(path);
+    navigator->Toolbar1_ButtonClick(QStringLiteral("Open"));
+    QVERIFY(f.session->flags.FileListFrmOpen);
+    auto* window = qobject_cast<FileListFrm*>([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FileListFrm") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    }());
+    QVERIFY(window);
+    QCOMPARE(window->recordCount(), 2);
+    QCOMPARE(window->grid(RecordTable::U2, 1).cells().cellText(2, 0), QStringLiteral("211"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("WireTypeLbl"))->text(),
+             QStringLiteral("Wire Type :\t3P4W"));
+    // The short last line is reported by its number; the rows before it stay.
+    QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY2(f.ui.messages[0].text.contains(QLatin1String("Line 9")),
+             qPrintable(f.ui.messages[0].text));
+    QVERIFY(f.session->pollingEnabled());
+    window->close();
+}
+
+QTEST_MAIN(RecordingToolbarTest)
+#include "tst_RecordingToolbar.moc"
