@@ -112,7 +112,7 @@ void RTCSetupTest::wrongAnswerLengthLeavesTheShownMeterClock() {
 
     rig->sim.model().setFault(fault);
     rig->sim.model().setClock(QDateTime(QDate(2030, 1, 1), QTime(1, 1, 1)));
-    QTest::qWait(100); // let a read already under way finish before taking the reference
+    QTest::qWait(300); // let a read already under way finish before taking the reference
     const QString shown = meter->text();
     const int reads = clockReads();
     QTRY_VERIFY_WITH_TIMEOUT(clockReads() >= reads + 3, 2000);
