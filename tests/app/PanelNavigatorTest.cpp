@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -68,7 +69,7 @@ struct Rig {
     Rig() : session(std::make_unique<TappedPort>(sim.portFor(1), written), ui), panel(session) {
         sim.model().setNoise(0);
         session.PortNumber = QStringLiteral(" 1");
-        session.programDir = QStringLiteral("/opt/tarnwell");
+        session.programDir = programDir.path();
         navigator = new PanelNavigator(session, panel);
         loaded = panel.load();
         panel.show();
@@ -93,6 +94,7 @@ struct Rig {
         QTest::mouseClick(panel.toolbar()->widgetForAction(a), Qt::LeftButton);
     }
 
+    QTemporaryDir programDir; // the program's own folder, with nothing left in it by a last run
     SimOnPty sim;
     QList<QByteArray> written;
     ScriptedUiServices ui;
@@ -154,11 +156,11 @@ void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder_data() {
         const char *key, *tooltip;
         bool working;
     } rows[] = {
-        {"Open", "Open File", false},
+        {"Open", "Open File", true},
         {"Sampling", "Sampling", true},
         {"RTC", "Set Real Time Clock to System Time", true},
         {"Key", "Key Panel", true},
-        {"List", "List Display", false},
+        {"List", "List Display", true},
         {"Graph", "Graphic Display", false},
         {"SDMemory", "Data Logger", false},
         {"SingleRecord", "Single Record", false},
@@ -204,11 +206,11 @@ void PanelNavigatorTest::everyButtonHasAPictureOfItsOwn() {
 
 void PanelNavigatorTest::aFlowAttachedLaterEnablesItsButton() {
     int runs = 0;
-    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
+    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("Graph"));
     rig->navigator->Toolbar1_ButtonClick(QStringLiteral("NoSuchKey"));
-    rig->navigator->setHandler(QStringLiteral("List"), [&] { ++runs; });
-    QVERIFY(rig->navigator->action(QStringLiteral("List"))->isEnabled());
-    rig->press("List");
+    rig->navigator->setHandler(QStringLiteral("Graph"), [&] { ++runs; });
+    QVERIFY(rig->navigator->action(QStringLiteral("Graph"))->isEnabled());
+    rig->press("Graph");
     QCOMPARE(runs, 1);
 }
 
@@ -384,9 +386,9 @@ void PanelNavigatorTest::manualPanelOpensTheManualOrItsFolder_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("opened");
     QTest::newRow("English") << 0 << "English"
-                             << "/opt/tarnwell/manual/Manual.pdf";
+                             << "/manual/Manual.pdf";
     QTest::newRow("Other") << 1 << "Other"
-                           << "/opt/tarnwell/manual/";
+                           << "/manual/";
 }
 
 void PanelNavigatorTest::manualPanelOpensTheManualOrItsFolder() {
@@ -403,7 +405,8 @@ void PanelNavigatorTest::manualPanelOpensTheManualOrItsFolder() {
     QVERIFY(option);
     QCOMPARE(option->text(), caption);
     QTest::mouseClick(option, Qt::LeftButton);
-    QCOMPARE(rig->ui.openedPaths, QStringList{QDir::toNativeSeparators(opened)});
+    QCOMPARE(rig->ui.openedPaths,
+             QStringList{QDir::toNativeSeparators(rig->programDir.path() + opened)});
     QVERIFY(!option->isChecked());
     QVERIFY(!manual->isVisible());
 
