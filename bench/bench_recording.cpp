@@ -10,6 +10,7 @@
 #include "List_frm.h"
 #include "PcRecorder.h"
 #include "RecordTableWindow.h"
+#include "RecordingRow.h"
 #include "SerialPort.h"
 #include "Session.h"
 #include "UiServices.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
         else if (i > PcRecorder::RolloverSamples - 21)
             late.push_back(us);
     }
+    // The 10000th sample, appended without the rollover, makes the full 10001-row list.
+    sample(PcRecorder::RolloverSamples);
+    list->appendSample(RecordingRow::build(PcRecorder::RolloverSamples, session.liveReading, clock),
+                       clock);
     QCoreApplication::processEvents();
     const long hwmFull = vmHwmKiB();
     const GridModel& grid = list->grid().cells();
@@ -170,6 +176,16 @@ int main(int argc, char** argv) {
                         delete w;
                         w = new FileListFrm(session);
                     }));
+        std::printf("parts: 36 bare grids %.2f ms\n", bestMs(3, [&] {
+                        QWidget holder;
+                        for (int i = 0; i < 36; ++i)
+                            new Grid(1, 0, &holder);
+                    }));
+        std::printf("parts: 36 plain QTableViews %.2f ms\n", bestMs(3, [&] {
+                        QWidget holder;
+                        for (int i = 0; i < 36; ++i)
+                            new QTableView(&holder);
+                    }));
         std::printf("parts: fill %.2f ms\n", bestMs(3, [&] { w->setTable(parsed.table); }));
         std::printf("parts: show %.2f ms\n", bestMs(1, [&] {
                         w->show();
@@ -194,7 +210,7 @@ int main(int argc, char** argv) {
         shown = ListFileOpener::OpenListFile(session, nullptr, tlgPath);
         QCoreApplication::processEvents();
     });
-    if (!shown || shown->recordCount() != PcRecorder::RolloverSamples - 1)
+    if (!shown || shown->recordCount() != PcRecorder::RolloverSamples)
         std::printf("FileListFrm holds %d records\n", shown ? shown->recordCount() : -1);
 
     std::printf("Real-time list of %d rows (%lld bytes as a list data file)\n\n", grid.gridRows(),

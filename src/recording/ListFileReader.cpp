@@ -26,33 +26,40 @@ struct Fields {
         }
     }
     qsizetype count() const { return begin.size(); }
-    QString operator[](qsizetype i) const { return QString::fromLatin1(begin[i], size[i]); }
+    void to(TextCells& cells, qsizetype i) const { cells.appendLatin1(begin[i], size[i]); }
 };
 
-void mapDataList(const Fields& f, int n, RecordTable::Row& row) {
-    for (int k = 0; k <= RecordTable::LastColumn; ++k)
-        row[RecordTable::U1][k] = f[k];
-    const QString number = QString::number(n);
-    row[RecordTable::U2][0] = row[RecordTable::U3][0] = row[RecordTable::UT][0] = number;
-    for (int k = 1; k <= RecordTable::LastColumn; ++k) {
-        row[RecordTable::U2][k] = f[8 + k];
-        row[RecordTable::U3][k] = f[16 + k];
-    }
-    for (int k = 1; k < RecordTable::LastColumn; ++k)
-        row[RecordTable::UT][k] = f[24 + k];
+void appendNumber(TextCells& cells, const QByteArray& number) {
+    cells.appendLatin1(number.constData(), number.size());
 }
 
-void mapRealTimeList(const Fields& f, int n, RecordTable::Row& row) {
-    const QString number = QString::number(n);
-    for (auto& page : row)
-        page[0] = number;
+void mapDataList(const Fields& f, int n, RecordTable::Columns& col) {
+    for (int k = 0; k <= RecordTable::LastColumn; ++k)
+        f.to(col[RecordTable::U1][k], k);
+    const QByteArray number = QByteArray::number(n);
+    for (RecordTable::Page page : {RecordTable::U2, RecordTable::U3, RecordTable::UT})
+        appendNumber(col[page][0], number);
     for (int k = 1; k <= RecordTable::LastColumn; ++k) {
-        row[RecordTable::U1][k] = f[k + 2];
-        row[RecordTable::U2][k] = f[k + 10];
-        row[RecordTable::U3][k] = f[k + 18];
+        f.to(col[RecordTable::U2][k], 8 + k);
+        f.to(col[RecordTable::U3][k], 16 + k);
     }
     for (int k = 1; k < RecordTable::LastColumn; ++k)
-        row[RecordTable::UT][k] = f[k + 26];
+        f.to(col[RecordTable::UT][k], 24 + k);
+    col[RecordTable::UT][RecordTable::LastColumn].appendEmpty();
+}
+
+void mapRealTimeList(const Fields& f, int n, RecordTable::Columns& col) {
+    const QByteArray number = QByteArray::number(n);
+    for (auto& page : col)
+        appendNumber(page[0], number);
+    for (int k = 1; k <= RecordTable::LastColumn; ++k) {
+        f.to(col[RecordTable::U1][k], k + 2);
+        f.to(col[RecordTable::U2][k], k + 10);
+        f.to(col[RecordTable::U3][k], k + 18);
+    }
+    for (int k = 1; k < RecordTable::LastColumn; ++k)
+        f.to(col[RecordTable::UT][k], k + 26);
+    col[RecordTable::UT][RecordTable::LastColumn].appendEmpty();
 }
 
 } // namespace
@@ -80,6 +87,10 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
     const char* at = bytes.constData();
     const char* const end = at + bytes.size();
     Fields fields;
+    const qsizetype expectedRows = qMax<qsizetype>(0, bytes.count('\n') - 5);
+    for (auto& page : result.table.columns)
+        for (TextCells& column : page)
+            column.reserve(expectedRows, expectedRows * 8);
     for (int lineNumber = 0; at < end; ++lineNumber) {
         const char* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
         const char* lineEnd = newline ? newline : end;
@@ -118,12 +129,11 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
                                    .arg(result.table.recordCount());
                 return result;
             }
-            RecordTable::Row& row = result.table.rows.emplace_back();
             const int n = lineNumber - 5;
             if (result.kind == Kind::RealTimeList)
-                mapRealTimeList(fields, n, row);
+                mapRealTimeList(fields, n, result.table.columns);
             else
-                mapDataList(fields, n, row);
+                mapDataList(fields, n, result.table.columns);
         }
         }
         at = next;

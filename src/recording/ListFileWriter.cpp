@@ -34,6 +34,7 @@ public:
         buffer_.append("\r\n", 2);
         flushIfFull();
     }
+    QByteArray& buffer() { return buffer_; }
     // Cells each followed by a tab, then CR LF.
     void cell(const QString& text) {
         // Latin-1 straight into the buffer: no temporary per cell.
@@ -84,8 +85,7 @@ void writeGridRows(LineSink& sink, const GridModel& grid,
     for (int r = 0; r < grid.gridRows(); ++r) {
         if (progress)
             progress(r);
-        for (int c = 0; c < grid.gridColumns(); ++c)
-            sink.cell(grid.cellRef(r, c));
+        grid.appendFileLine(r, sink.buffer());
         sink.endLine();
     }
 }
@@ -147,19 +147,22 @@ ListFileWriter::Result ListFileWriter::WriteDataList(const QString& path, const 
     sink.line(table.interval);
     sink.line(QString());
 
-    auto writeRow = [&](auto cellOf) {
-        for (int page = 0; page < RecordTable::PageCount; ++page)
-            for (int k = page == 0 ? 0 : 1; k <= RecordTable::LastColumn; ++k)
-                sink.cell(cellOf(RecordTable::Page(page), k));
-        sink.endLine();
-    };
     if (progress)
         progress(0);
-    writeRow([](RecordTable::Page page, int k) { return RecordTable::headerText(page, k); });
+    for (int page = 0; page < RecordTable::PageCount; ++page)
+        for (int k = page == 0 ? 0 : 1; k <= RecordTable::LastColumn; ++k)
+            sink.cell(RecordTable::headerText(RecordTable::Page(page), k));
+    sink.endLine();
     for (int r = 0; r < table.recordCount(); ++r) {
         if (progress)
             progress(r + 1);
-        writeRow([&](RecordTable::Page page, int k) { return table.cell(r, page, k); });
+        QByteArray& out = sink.buffer();
+        for (int page = 0; page < RecordTable::PageCount; ++page)
+            for (int k = page == 0 ? 0 : 1; k <= RecordTable::LastColumn; ++k) {
+                table.columns[page][k].appendLatin1To(r, out);
+                out.append('\t');
+            }
+        sink.endLine();
     }
     return finish(sink);
 }

@@ -10,14 +10,12 @@ void GridModel::setGridRows(int rows) {
         return;
     if (rows < gridRows_) {
         beginRemoveRows({}, rows - 1, gridRows_ - 2);
-        for (auto& column : columns_)
-            column.resize(rows);
+        cells_.truncate(qsizetype(rows - 1) * gridColumns());
         gridRows_ = rows;
         endRemoveRows();
     } else {
         beginInsertRows({}, gridRows_ - 1, rows - 2);
-        for (auto& column : columns_)
-            column.resize(rows);
+        cells_.appendEmpty(qsizetype(rows - gridRows_) * gridColumns());
         gridRows_ = rows;
         endInsertRows();
     }
@@ -28,69 +26,110 @@ void GridModel::setGridColumns(int columns) {
     const int old = gridColumns();
     if (columns == old)
         return;
-    if (columns < old) {
+    // Columns change only while a grid is set up; the data rows are rebuilt around them.
+    TextCells rebuilt;
+    for (int r = 1; r < gridRows_; ++r)
+        for (int c = 0; c < columns; ++c)
+            rebuilt.append(c < old ? cells_.text(cellIndex(r, c)) : QString());
+    if (columns < old)
         beginRemoveColumns({}, columns, old - 1);
-        columns_.resize(columns);
-        alignments_.resize(columns);
-        endRemoveColumns();
-    } else {
+    else
         beginInsertColumns({}, old, columns - 1);
-        columns_.resize(columns);
-        alignments_.resize(columns);
-        for (int c = old; c < columns; ++c) {
-            columns_[c].resize(gridRows_);
-            alignments_[c] = Qt::AlignLeft | Qt::AlignVCenter;
-        }
+    header_.resize(columns);
+    alignments_.resize(columns);
+    for (int c = old; c < columns; ++c)
+        alignments_[c] = Qt::AlignLeft | Qt::AlignVCenter;
+    cells_ = rebuilt;
+    if (columns < old)
+        endRemoveColumns();
+    else
         endInsertColumns();
-    }
-    if (columns != old)
-        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
 }
 
 QString GridModel::cellText(int row, int column) const {
     if (row < 0 || row >= gridRows_ || column < 0 || column >= gridColumns())
         return {};
-    return columns_[column][row];
+    return row == 0 ? header_[column] : cells_.text(cellIndex(row, column));
 }
 
 void GridModel::setCellText(int row, int column, const QString& text) {
     if (row < 0 || row >= gridRows_ || column < 0 || column >= gridColumns())
         return;
-    columns_[column][row] = text;
     if (row == 0) {
+        header_[column] = text;
         emit headerDataChanged(Qt::Horizontal, column, column);
-    } else {
-        const QModelIndex at = index(row - 1, column);
-        emit dataChanged(at, at, {Qt::DisplayRole});
+        return;
     }
+    cells_.set(cellIndex(row, column), text);
+    const QModelIndex at = index(row - 1, column);
+    emit dataChanged(at, at, {Qt::DisplayRole});
 }
 
 void GridModel::addRow(const QString& tabSeparated) {
-    addRow(tabSeparated.split(QLatin1Char('\t')));
+    const int modelRow = gridRows_ - 1;
+    beginInsertRows({}, modelRow, modelRow);
+    qsizetype added = 0;
+    for (QStringView field : QStringView(tabSeparated).split(QLatin1Char('\t'))) {
+        if (added == gridColumns())
+            break;
+        cells_.append(field);
+        ++added;
+    }
+    cells_.appendEmpty(gridColumns() - added);
+    ++gridRows_;
+    endInsertRows();
 }
 
 void GridModel::addRow(const QStringList& cells) {
     const int modelRow = gridRows_ - 1;
     beginInsertRows({}, modelRow, modelRow);
-    for (int c = 0; c < gridColumns(); ++c)
-        columns_[c].append(c < cells.size() ? cells[c] : QString());
+    for (int c = 0; c < gridColumns(); ++c) {
+        if (c < cells.size())
+            cells_.append(cells[c]);
+        else
+            cells_.appendEmpty();
+    }
     ++gridRows_;
     endInsertRows();
 }
 
-void GridModel::appendColumnRows(QStringList texts) {
-    if (texts.isEmpty())
+void GridModel::appendColumnRows(const TextCells& column) {
+    if (column.isEmpty())
         return;
+    if (gridColumns() != 1) {
+        for (qsizetype i = 0; i < column.count(); ++i)
+            addRow(QStringList{column.text(i)});
+        return;
+    }
     const int first = gridRows_ - 1;
-    beginInsertRows({}, first, first + int(texts.size()) - 1);
-    if (columns_[0].size() == 1)
-        columns_[0].append(std::move(texts)); // takes the list over without copying its texts
-    else
-        columns_[0].append(texts);
-    for (int c = 1; c < gridColumns(); ++c)
-        columns_[c].resize(gridRows_ + texts.size());
-    gridRows_ += int(texts.size());
+    beginInsertRows({}, first, first + int(column.count()) - 1);
+    cells_.appendAll(column);
+    gridRows_ += int(column.count());
     endInsertRows();
+}
+
+TextCells GridModel::columnRows() const {
+    if (gridColumns() == 1)
+        return cells_;
+    TextCells column;
+    for (int r = 1; r < gridRows_; ++r)
+        column.append(cells_.text(cellIndex(r, 0)));
+    return column;
+}
+
+void GridModel::appendFileLine(int row, QByteArray& out) const {
+    if (row < 0 || row >= gridRows_)
+        return;
+    if (row > 0) {
+        cells_.appendLineLatin1To(cellIndex(row, 0), gridColumns(), out);
+        return;
+    }
+    for (const QString& text : header_) {
+        for (QChar ch : text)
+            out.append(ch.unicode() < 0x100 ? char(ch.unicode()) : '?');
+        out.append('\t');
+    }
 }
 
 void GridModel::setColumnAlignment(int column, Qt::Alignment alignment) {
@@ -118,7 +157,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole)
-        return columns_[index.column()][index.row() + 1];
+        return cells_.text(cellIndex(index.row() + 1, index.column()));
     if (role == Qt::TextAlignmentRole)
         return int(alignments_[index.column()]);
     return {};

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "TextCells.h"
+
 // The cells of one grid: rows x columns of texts, stored and returned unchanged. Grid row 0 is the
 // fixed header row; the Qt model exposes it as the horizontal header and grid rows 1.. as model
-// rows 0... Cells are kept column by column so that appending a row is amortised O(1) and a
-// one-column grid of 10000 records is a single list.
+// rows 0... The data cells live in one TextCells store, so appending a row is amortised O(1) with
+// no allocation per cell, and a full real-time list stays a few megabytes.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -18,20 +20,22 @@ public:
     int gridRows() const { return gridRows_; }
     // Writing 1 cuts the grid back to its header row; a larger count adds empty rows.
     void setGridRows(int rows);
-    int gridColumns() const { return int(columns_.size()); }
+    int gridColumns() const { return int(header_.size()); }
     void setGridColumns(int columns);
 
     QString cellText(int row, int column) const;
-    // The stored text of a cell inside the grid, without a copy (for writers walking every cell).
-    const QString& cellRef(int row, int column) const { return columns_[column][row]; }
     void setCellText(int row, int column, const QString& text);
 
     // Appends one row; tabs split the text into cells from column 0 on. Extra fields are dropped.
     void addRow(const QString& tabSeparated);
     void addRow(const QStringList& cells);
-    // Appends a whole column's worth of data rows to a one-column grid (or the first column),
-    // in one insertion.
-    void appendColumnRows(QStringList texts);
+    // Appends a whole column of data rows to a one-column grid in one insertion.
+    void appendColumnRows(const TextCells& column);
+    // The data rows of a one-column grid (shares the stored texts).
+    TextCells columnRows() const;
+
+    // Row `row` as a line of a table file: every cell as single-byte text followed by a tab.
+    void appendFileLine(int row, QByteArray& out) const;
 
     void setColumnAlignment(int column, Qt::Alignment alignment);
     Qt::Alignment columnAlignment(int column) const;
@@ -43,7 +47,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<QStringList> columns_; // columns_[c][r], r = grid row
+    qsizetype cellIndex(int row, int column) const {
+        return qsizetype(row - 1) * gridColumns() + column;
+    }
+
+    QStringList header_; // grid row 0
+    TextCells cells_;    // grid rows 1.., row by row
     QList<Qt::Alignment> alignments_;
     int gridRows_ = 1;
 };

@@ -16,3 +16,17 @@ QString RecordTable::pageName(Page page) {
     static const char* const names[] = {"U1", "U2", "U3", "UT"};
     return QString::fromLatin1(names[page]);
 }
+
+void RecordTable::addRow(const Row& row) {
+    for (int page = 0; page < PageCount; ++page)
+        for (int k = 0; k < ColumnCount; ++k)
+            columns[page][k].append(row[page][k]);
+}
+
+RecordTable::Row RecordTable::row(int recordIndex) const {
+    Row r;
+    for (int page = 0; page < PageCount; ++page)
+        for (int k = 0; k < ColumnCount; ++k)
+            r[page][k] = columns[page][k].text(recordIndex);
+    return r;
+}

@@ -218,15 +218,9 @@ void RecordTableWindow::setTable(const RecordTable& table) {
     labels_[1]->setText(table.dateTime);
     labels_[2]->setText(table.interval);
     clearRows();
-    QStringList column;
-    column.reserve(table.recordCount());
     for (int page = 0; page < RecordTable::PageCount; ++page)
-        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
-            column.clear();
-            for (const RecordTable::Row& row : table.rows)
-                column.append(row[page][k]);
-            grids_[page][k]->cells().appendColumnRows(column);
-        }
+        for (int k = 0; k < RecordTable::ColumnCount; ++k)
+            grids_[page][k]->cells().appendColumnRows(table.columns[page][k]);
 }
 
 RecordTable RecordTableWindow::table() const {
@@ -234,14 +228,9 @@ RecordTable RecordTableWindow::table() const {
     t.wireType = labels_[0]->text();
     t.dateTime = labels_[1]->text();
     t.interval = labels_[2]->text();
-    const int n = recordCount();
-    t.rows.resize(n);
     for (int page = 0; page < RecordTable::PageCount; ++page)
-        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
-            const GridModel& cells = grids_[page][k]->cells();
-            for (int r = 0; r < n; ++r)
-                t.rows[r][page][k] = cells.cellText(r + 1, 0);
-        }
+        for (int k = 0; k < RecordTable::ColumnCount; ++k)
+            t.columns[page][k] = grids_[page][k]->cells().columnRows();
     return t;
 }
 

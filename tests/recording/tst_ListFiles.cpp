@@ -55,7 +55,7 @@ RecordTable sampleTable(int records) {
         row[RecordTable::UT][8].clear();
         row[RecordTable::U1][0] =
             QString::number(100 + r); // record numbers as the meter stored them
-        t.rows << row;
+        t.addRow(row);
     }
     return t;
 }

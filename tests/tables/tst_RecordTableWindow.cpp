@@ -25,7 +25,7 @@ RecordTable sampleTable(int records) {
                 row[p][k] = QStringLiteral("%1.%2%3").arg(r + 1).arg(p).arg(k);
         }
         row[RecordTable::UT][8].clear();
-        t.rows << row;
+        t.addRow(row);
     }
     return t;
 }
@@ -126,7 +126,7 @@ void RecordTableWindowTest::tableGoesInAndComesBackUnchanged() {
     QCOMPARE(out.recordCount(), 7);
     for (int r = 0; r < 7; ++r)
         for (int p = 0; p < 4; ++p)
-            QCOMPARE(out.rows[r][p], in.rows[r][p]);
+            QCOMPARE(out.row(r)[p], in.row(r)[p]);
     window.setTable(sampleTable(2)); // a second filling replaces the first
     QCOMPARE(window.grid(RecordTable::UT, 4).rows(), 3);
 }
@@ -149,7 +149,7 @@ void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
     QCOMPARE(read.table.recordCount(), 5);
     for (int r = 0; r < 5; ++r)
         for (int p = 0; p < 4; ++p)
-            QCOMPARE(read.table.rows[r][p], in.rows[r][p]);
+            QCOMPARE(read.table.row(r)[p], in.row(r)[p]);
 }
 
 void RecordTableWindowTest::failedSaveTellsTheUser() {

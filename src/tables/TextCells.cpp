@@ -1,0 +1,145 @@
+#include "TextCells.h"
+
+#include <cstring>
+
+namespace {
+bool isAscii(const char* bytes, qsizetype size) {
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    return any < 0x80;
+}
+} // namespace
+
+void TextCells::reserve(qsizetype cells, qsizetype bytes) {
+    spans_.reserve(cells);
+    bytes_.reserve(bytes);
+}
+
+void TextCells::appendBytes(const char* bytes, qsizetype size, bool ascii) {
+    Span span;
+    span.start = quint32(bytes_.size());
+    span.size = quint32(size);
+    if (size > 0)
+        bytes_.append(bytes, size);
+    bytes_.append('\t');
+    spans_.append(span);
+    ascii_ = ascii_ && ascii;
+}
+
+void TextCells::append(QStringView text) {
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        // ASCII: one byte per character, no temporary.
+        const qsizetype at = bytes_.size();
+        bytes_.resize(at + text.size() + 1);
+        char* out = bytes_.data() + at;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = char(text[i].unicode());
+        out[text.size()] = '\t';
+        spans_.append({quint32(at), quint32(text.size())});
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    appendBytes(utf8.constData(), utf8.size(), false);
+}
+
+void TextCells::appendLatin1(const char* text, qsizetype size) {
+    if (isAscii(text, size)) {
+        appendBytes(text, size, true);
+        return;
+    }
+    const QByteArray utf8 = QString::fromLatin1(text, size).toUtf8();
+    appendBytes(utf8.constData(), utf8.size(), false);
+}
+
+void TextCells::appendEmpty(qsizetype cells) {
+    for (qsizetype i = 0; i < cells; ++i)
+        appendBytes(nullptr, 0, true);
+}
+
+void TextCells::appendAll(const TextCells& other) {
+    if (spans_.isEmpty()) {
+        *this = other;
+        return;
+    }
+    const quint32 shift = quint32(bytes_.size());
+    bytes_.append(other.bytes_);
+    spans_.reserve(spans_.size() + other.spans_.size());
+    for (Span span : other.spans_) {
+        span.start += shift;
+        spans_.append(span);
+    }
+    ascii_ = ascii_ && other.ascii_;
+}
+
+void TextCells::set(qsizetype index, QStringView text) {
+    if (index < 0 || index >= spans_.size())
+        return;
+    const qsizetype last = spans_.size();
+    append(text);
+    spans_[index] = spans_[last];
+    spans_.removeLast();
+}
+
+void TextCells::truncate(qsizetype cells) {
+    if (cells <= 0) {
+        clear();
+        return;
+    }
+    if (cells < spans_.size())
+        spans_.resize(cells);
+}
+
+void TextCells::clear() {
+    bytes_ = QByteArray();
+    spans_ = QList<Span>();
+    ascii_ = true;
+}
+
+QString TextCells::text(qsizetype index) const {
+    if (index < 0 || index >= spans_.size())
+        return {};
+    const Span span = spans_[index];
+    if (ascii_)
+        return QString::fromLatin1(bytes_.constData() + span.start, span.size);
+    return QString::fromUtf8(bytes_.constData() + span.start, span.size);
+}
+
+void TextCells::appendLatin1To(qsizetype index, QByteArray& out) const {
+    if (index < 0 || index >= spans_.size())
+        return;
+    const Span span = spans_[index];
+    if (ascii_) {
+        out.append(bytes_.constData() + span.start, span.size);
+        return;
+    }
+    const QString text = QString::fromUtf8(bytes_.constData() + span.start, span.size);
+    for (QChar c : text)
+        out.append(c.unicode() < 0x100 ? char(c.unicode()) : '?');
+}
+
+void TextCells::appendLineLatin1To(qsizetype first, qsizetype count, QByteArray& out) const {
+    if (first < 0 || count <= 0 || first + count > spans_.size())
+        return;
+    // Cells appended one after the other already sit in the buffer as "text<tab>text<tab>...":
+    // the whole line is one copy.
+    bool contiguous = ascii_;
+    for (qsizetype i = first; contiguous && i + 1 < first + count; ++i)
+        contiguous = spans_[i].start + spans_[i].size + 1 == spans_[i + 1].start;
+    if (contiguous) {
+        const Span last = spans_[first + count - 1];
+        const quint32 start = spans_[first].start;
+        out.append(bytes_.constData() + start, qsizetype(last.start + last.size + 1 - start));
+        return;
+    }
+    for (qsizetype i = first; i < first + count; ++i) {
+        appendLatin1To(i, out);
+        out.append('\t');
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// A sequence of cell texts kept as UTF-8 bytes in one shared buffer with a start and length per
+// cell, each followed by a tab in the buffer so that a row appended cell by cell is already a
+// line of a table file: no allocation per cell, copies share the buffer, and a cell goes to a
+// single-byte file by a plain copy when every text is ASCII. Replacing a cell appends its new
+// bytes; cutting the sequence back to nothing drops the buffer.
+class TextCells {
+public:
+    qsizetype count() const { return spans_.size(); }
+    bool isEmpty() const { return spans_.isEmpty(); }
+    bool asciiOnly() const { return ascii_; }
+    void reserve(qsizetype cells, qsizetype bytes);
+
+    void append(QStringView text);
+    // A cell from single-byte file text.
+    void appendLatin1(const char* text, qsizetype size);
+    void appendEmpty(qsizetype cells = 1);
+    // Every cell of `other`, after the last one (shares the buffer when this one is empty).
+    void appendAll(const TextCells& other);
+    void set(qsizetype index, QStringView text);
+    void truncate(qsizetype cells);
+    void clear();
+
+    QString text(qsizetype index) const;
+    // The cell as single-byte text (characters beyond Latin-1 become '?'), added to `out`.
+    void appendLatin1To(qsizetype index, QByteArray& out) const;
+    // `count` cells from `first` as a line of a table file: each cell followed by a tab.
+    void appendLineLatin1To(qsizetype first, qsizetype count, QByteArray& out) const;
+
+private:
+    struct Span {
+        quint32 start = 0;
+        quint32 size = 0;
+    };
+    void appendBytes(const char* bytes, qsizetype size, bool ascii);
+
+    QByteArray bytes_;
+    QList<Span> spans_;
+    bool ascii_ = true;
+};

@@ -1,0 +1,96 @@
+#include "GridModel.h"
+#include "TextCells.h"
+
+#include <QTest>
+
+class TextCellsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void textsComeBackUnchanged_data();
+    void textsComeBackUnchanged();
+    void fileBytesAreSingleByte();
+    void replacedCellsAndSharedCopiesStayApart();
+    void fileLineOfAGridRow();
+    void columnsChangeWithoutLosingRows();
+};
+
+void TextCellsTest::textsComeBackUnchanged_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("ascii with blanks") << QStringLiteral("  230.5 ");
+    QTest::newRow("tab inside") << QStringLiteral("a\tb");
+    QTest::newRow("latin-1") << QStringLiteral("50 \u00b0C");
+    QTest::newRow("beyond latin-1") << QStringLiteral("\u03a9 \u2264 3");
+}
+
+void TextCellsTest::textsComeBackUnchanged() {
+    QFETCH(QString, text);
+    TextCells cells;
+    cells.append(QStringLiteral("before"));
+    cells.append(text);
+    cells.append(QStringLiteral("after"));
+    QCOMPARE(cells.count(), 3);
+    QCOMPARE(cells.text(0), QStringLiteral("before"));
+    QCOMPARE(cells.text(1), text);
+    QCOMPARE(cells.text(2), QStringLiteral("after"));
+}
+
+void TextCellsTest::fileBytesAreSingleByte() {
+    TextCells cells;
+    const char latin1[] = "50 \xb0"
+                          "C";
+    cells.appendLatin1(latin1, 5);
+    cells.append(QStringLiteral("\u03a9x"));
+    QCOMPARE(cells.text(0), QStringLiteral("50 \u00b0C"));
+    QByteArray out;
+    cells.appendLineLatin1To(0, 2, out);
+    QCOMPARE(out, QByteArray("50 \xb0"
+                             "C\t?x\t"));
+}
+
+void TextCellsTest::replacedCellsAndSharedCopiesStayApart() {
+    TextCells a;
+    for (const char* t : {"1", "22", "333"})
+        a.append(QString::fromLatin1(t));
+    TextCells b;
+    b.appendAll(a); // shares
+    a.set(1, QStringLiteral("changed"));
+    QCOMPARE(a.text(1), QStringLiteral("changed"));
+    QCOMPARE(b.text(1), QStringLiteral("22"));
+    QByteArray line;
+    a.appendLineLatin1To(0, 3, line); // no longer contiguous: cell by cell
+    QCOMPARE(line, QByteArray("1\tchanged\t333\t"));
+    b.appendAll(a);
+    QCOMPARE(b.count(), 6);
+    QCOMPARE(b.text(4), QStringLiteral("changed"));
+    b.truncate(2);
+    QCOMPARE(b.count(), 2);
+    QCOMPARE(b.text(2), QString());
+}
+
+void TextCellsTest::fileLineOfAGridRow() {
+    GridModel grid(3);
+    grid.setCellText(0, 0, QStringLiteral("No.s"));
+    grid.addRow(QStringLiteral("1\t2026/05/24\t230.5"));
+    grid.addRow(QStringList{QStringLiteral("2")});
+    QByteArray out;
+    grid.appendFileLine(0, out);
+    grid.appendFileLine(1, out);
+    grid.appendFileLine(2, out);
+    QCOMPARE(out, QByteArray("No.s\t\t\t1\t2026/05/24\t230.5\t2\t\t\t"));
+}
+
+void TextCellsTest::columnsChangeWithoutLosingRows() {
+    GridModel grid(2);
+    grid.addRow(QStringLiteral("a\tb"));
+    grid.addRow(QStringLiteral("c\td"));
+    grid.setGridColumns(3);
+    QCOMPARE(grid.cellText(2, 1), QStringLiteral("d"));
+    QCOMPARE(grid.cellText(2, 2), QString());
+    grid.setGridColumns(1);
+    QCOMPARE(grid.cellText(2, 0), QStringLiteral("c"));
+    QCOMPARE(grid.gridRows(), 3);
+}
+
+QTEST_GUILESS_MAIN(TextCellsTest)
+#include "tst_TextCells.moc"
