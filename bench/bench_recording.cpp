@@ -8,6 +8,7 @@
 #include "ListFileReader.h"
 #include "ListFileWriter.h"
 #include "List_frm.h"
+#include "NullPort.h"
 #include "PcRecorder.h"
 #include "RecordTableWindow.h"
 #include "RecordingRow.h"
@@ -26,16 +27,6 @@
 #include <vector>
 
 namespace {
-
-class NoPort : public SerialPort {
-public:
-    OpenResult open(int, const QString&, int) override { return OpenResult::Failed; }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    bool write(const QByteArray&) override { return false; }
-    QByteArray readAll() override { return {}; }
-    QString deviceName() const override { return {}; }
-};
 
 class QuietUi : public UiServices {
 public:
@@ -92,7 +83,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QuietUi ui;
-    Session session(std::make_unique<NoPort>(), ui);
+    Session session(std::make_unique<NullPort>(), ui);
     session.programDir = dir.path();
     session.SuspendPolling();
     QDateTime clock(QDate(2026, 5, 24), QTime(15, 30, 0));

@@ -43,8 +43,7 @@ const QStringList& IntervalPanels::meterIntervals() {
     return entries;
 }
 
-IntervalPanels::IntervalPanels(Session& session, QWidget* host, LineRunner runWhenLineFree)
-    : QObject(host), session_(session), runWhenLineFree_(std::move(runWhenLineFree)) {
+IntervalPanels::IntervalPanels(Session& session, QWidget* host) : QObject(host), session_(session) {
     PcIntervalSSP = panel(host, "PcIntervalSSP", "PC Sampling Rate (seconds)", 250);
     PcSecCbx = new QComboBox(PcIntervalSSP);
     PcSecCbx->setObjectName(QStringLiteral("PcSecCbx"));
@@ -108,5 +107,6 @@ void IntervalPanels::SetBtn_Click() {
     session_.MeterIntervalIndex = std::int16_t(index);
     // Clicked while the polling tick waits for its answer: the command follows once the line is
     // free instead of being dropped.
-    runWhenLineFree_([this, index] { SetMeterInterval(session_.link, std::int16_t(index)); });
+    session_.whenLineFree.run(
+        [this, index] { SetMeterInterval(session_.link, std::int16_t(index)); });
 }

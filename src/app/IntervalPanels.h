@@ -14,12 +14,9 @@ class Session;
 class IntervalPanels : public QObject {
     Q_OBJECT
 public:
-    // Runs a meter command once no other exchange holds the line.
-    using LineRunner = std::function<void(std::function<void()>)>;
-
     static const QStringList& meterIntervals(); // "5 Sec" ... "2 Min"
 
-    IntervalPanels(Session& session, QWidget* host, LineRunner runWhenLineFree);
+    IntervalPanels(Session& session, QWidget* host);
 
     // Opens the PC panel with the entry for the recording timer's present interval.
     void showPcPanel();
@@ -35,7 +32,6 @@ private:
     void SetBtn_Click();
 
     Session& session_;
-    LineRunner runWhenLineFree_;
     QComboBox* PcSecCbx;
     QPushButton* PcSetBtn;
     QPushButton* PcExitBtn;

@@ -69,9 +69,7 @@ Panel::Panel(Session& session, QWidget* parent)
     ComLbl->setAccessibleName(QStringLiteral("Port"));
     ComLbl->installEventFilter(this);
 
-    intervals_ = new IntervalPanels(session_, area, [this](std::function<void()> command) {
-        runWhenLineFree(std::move(command));
-    });
+    intervals_ = new IntervalPanels(session_, area);
 
     connect(HarmonicPic_, &HarmonicPic::selectionChosen, this, &Panel::harmonicChosen);
     connect(&session_.Timer1, &QTimer::timeout, this, &Panel::Timer1_Timer);
@@ -160,19 +158,9 @@ void Panel::showLiveReading() {
     NormalPic_->showShownPhase(PanelRules::shownPhase(r, loc));
 }
 
-void Panel::runWhenLineFree(std::function<void()> command) {
-    if (!session_.link.busy()) {
-        command();
-        return;
-    }
-    QTimer::singleShot(20, this, [this, command = std::move(command)]() mutable {
-        runWhenLineFree(std::move(command));
-    });
-}
-
 void Panel::harmonicChosen(int order, int phase) {
     session_.SuspendPolling();
-    runWhenLineFree([this, order, phase] {
+    session_.whenLineFree.run([this, order, phase] {
         SelectHarmonic(session_.link, order, phase);
         session_.ResumePolling();
     });

@@ -38,10 +38,6 @@ public:
     HarmonicPic* harmonicPic() const { return HarmonicPic_; }
     EnergyPic* energyPic() const;
 
-    // Runs a meter command now, or as soon as the exchange that holds the line is over (a click
-    // that arrives while the tick waits for its answer must not be lost).
-    void runWhenLineFree(std::function<void()> command);
-
 signals:
     // A tick has shown a new reading; the key panel follows MaxHold from here.
     void liveReadingShown();

@@ -3,6 +3,7 @@
 #include "LiveReading.h"
 #include "MeterClock.h"
 #include "MeterLink.h"
+#include "WhenLineFree.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -39,6 +40,8 @@ public:
     UiServices& ui;
     MeterLink link; // owns the serial port and ReceiveBuffer
     LiveReading liveReading;
+    // Commands that a click asks for while another exchange holds the line wait here, in order.
+    WhenLineFree whenLineFree{link};
 
     QString PortNumber;                    // last two characters of the chosen "COM  n" entry
     float PcIntervalMs = 1000;             // PC sampling interval as files and printouts report it

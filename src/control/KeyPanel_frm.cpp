@@ -5,7 +5,6 @@
 #include "KeyTable.h"
 #include "MeterCommands.h"
 #include "Session.h"
-#include "WhenLineFree.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -61,7 +60,7 @@ QString buttonStyle(const Rgb& c) {
 KeyPanel_frm::KeyPanel_frm(Session& session, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      session_(session), line_(new WhenLineFree(session.link, &session)) {
+      session_(session) {
     setObjectName(QStringLiteral("KeyPanel_frm"));
     setWindowTitle(QStringLiteral("Key Panel"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -83,8 +82,6 @@ KeyPanel_frm::KeyPanel_frm(Session& session, QWidget* mainWindow)
 
 KeyPanel_frm::~KeyPanel_frm() {
     unload();
-    if (line_)
-        line_->finishAndDelete();
 }
 
 void KeyPanel_frm::buildShapes() {
@@ -144,7 +141,7 @@ void KeyPanel_frm::press(const KeyButton& key) {
     Session* session = &session_;
     const std::uint32_t mask = key.mask;
     const std::uint8_t leaveMax = key.leaveMax;
-    line_->run([session, mask, leaveMax] {
+    session_.whenLineFree.run([session, mask, leaveMax] {
         session->SuspendPolling();
         SendKey(session->link, mask, leaveMax);
         session->ResumePolling();

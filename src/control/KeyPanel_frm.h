@@ -5,7 +5,6 @@
 
 class QPushButton;
 class Session;
-class WhenLineFree;
 struct KeyButton;
 
 // The meter's front keypad on the PC: each button presses one meter key with a "B" command.
@@ -34,7 +33,6 @@ private:
     void unload();
 
     Session& session_;
-    QPointer<WhenLineFree> line_;
     QPushButton* exitMax_ = nullptr;
     bool unloaded_ = false;
 };

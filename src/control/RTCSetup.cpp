@@ -4,7 +4,6 @@
 #include "MeterClockText.h"
 #include "MeterCommands.h"
 #include "Session.h"
-#include "WhenLineFree.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -24,8 +23,7 @@ const QString MeterCaption = QStringLiteral("Meter Time");
 } // namespace
 
 RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), session_(session),
-      line_(new WhenLineFree(session.link, &session)) {
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), session_(session) {
     setObjectName(QStringLiteral("RTCSetup"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads the window
@@ -94,8 +92,6 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
 
 RTCSetup::~RTCSetup() {
     unload();
-    if (line_)
-        line_->finishAndDelete();
 }
 
 void RTCSetup::refresh() {
@@ -123,7 +119,7 @@ void RTCSetup::setMeterTimeToSystemTime() {
     const MeterClock bcd = MeterClockText::bcdFromLocal(session_.now());
     qCDebug(lcControl) << "set meter clock" << MeterClockText::localText(session_.now());
     MeterLink* link = &session_.link;
-    line_->run([link, bcd] { SetMeterClock(*link, bcd); });
+    session_.whenLineFree.run([link, bcd] { SetMeterClock(*link, bcd); });
     if (!unloaded_ && !Timer1.isActive())
         Timer1.start();
 }

@@ -8,7 +8,6 @@ class QLabel;
 class QPushButton;
 class QGroupBox;
 class Session;
-class WhenLineFree;
 
 // The clock window: shows the PC clock and the meter clock on request and sets the meter clock to
 // the PC's local time. It holds the line for its whole life: polling is suspended from loading
@@ -39,7 +38,6 @@ private:
     void unload();
 
     Session& session_;
-    QPointer<WhenLineFree> line_;
     QGroupBox* FrameTime;
     QLabel* LblPCTime;
     QLabel* LblMeterTime;

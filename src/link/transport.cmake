@@ -4,4 +4,5 @@ target_sources(tw_link PRIVATE
     MeterCommands.cpp
     QtSerialPortAdapter.h QtSerialPortAdapter.cpp
     SystemPortFactory.h SystemPortFactory.cpp
+    WhenLineFree.h WhenLineFree.cpp
 )

@@ -1,10 +1,14 @@
 #include "DisplayRules.h"
 
+#include <cmath>
+
 QString DisplayRules::fixed(double value, int decimals, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    // A sign bit on a zero count gives -0, which would be written "-0.0".
-    if (value == 0.0)
+    // A sign bit on a zero count, or a small negative value that rounds to zero, must not be
+    // written "-0.0".
+    const double scale = std::pow(10.0, decimals);
+    if (std::round(std::fabs(value) * scale) == 0)
         value = 0.0;
     return plain.toString(value, 'f', decimals);
 }

@@ -1,16 +1,12 @@
 #include "RecordingRow.h"
 
-#include <cmath>
+#include "DisplayRules.h"
 
 namespace {
 constexpr double PowerThreshold = 10000;
 
 QString number(double value, int decimals, const QLocale& locale) {
-    // Rounding a small negative value must not leave "-0.0".
-    const double scale = std::pow(10.0, decimals);
-    if (std::round(std::fabs(value) * scale) == 0)
-        value = 0;
-    return locale.toString(value, 'f', decimals);
+    return DisplayRules::fixed(value, decimals, locale);
 }
 } // namespace
 

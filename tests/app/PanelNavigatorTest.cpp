@@ -7,6 +7,7 @@
 #include "ScriptedUiServices.h"
 #include "Session.h"
 #include "SimOnPty.h"
+#include "TappedPort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,28 +25,6 @@
 #include <QToolButton>
 
 namespace {
-
-// The real line to the simulator, noting every frame written on it.
-class TappedPort : public SerialPort {
-public:
-    TappedPort(std::unique_ptr<SerialPort> inner, QList<QByteArray>& written)
-        : inner_(std::move(inner)), written_(written) {}
-    OpenResult open(int commPort, const QString& settings, int handshaking) override {
-        return inner_->open(commPort, settings, handshaking);
-    }
-    void close() override { inner_->close(); }
-    bool isOpen() const override { return inner_->isOpen(); }
-    bool write(const QByteArray& bytes) override {
-        written_.append(bytes);
-        return inner_->write(bytes);
-    }
-    QByteArray readAll() override { return inner_->readAll(); }
-    QString deviceName() const override { return inner_->deviceName(); }
-
-private:
-    std::unique_ptr<SerialPort> inner_;
-    QList<QByteArray>& written_;
-};
 
 // Stands in for the real-time list window, which CheckFlag must close.
 class ListStandIn : public QWidget {

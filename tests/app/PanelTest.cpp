@@ -8,6 +8,7 @@
 #include "Session.h"
 #include "SimOnPty.h"
 #include "SystemPortFactory.h"
+#include "TappedPort.h"
 #include "ThdPic.h"
 
 #include <QComboBox>
@@ -21,34 +22,6 @@
 namespace {
 
 // The real port to the simulator, with a record of every frame the program wrote on it. A test
-// may also alter what arrives, for values the simulated meter never sends.
-class TappedPort : public SerialPort {
-public:
-    TappedPort(std::unique_ptr<SerialPort> inner, QList<QByteArray>& written)
-        : inner_(std::move(inner)), written_(written) {}
-    OpenResult open(int commPort, const QString& settings, int handshaking) override {
-        return inner_->open(commPort, settings, handshaking);
-    }
-    void close() override { inner_->close(); }
-    bool isOpen() const override { return inner_->isOpen(); }
-    bool write(const QByteArray& bytes) override {
-        written_.append(bytes);
-        return inner_->write(bytes);
-    }
-    QByteArray readAll() override {
-        QByteArray received = inner_->readAll();
-        if (alter)
-            alter(received);
-        return received;
-    }
-    QString deviceName() const override { return inner_->deviceName(); }
-
-    std::function<void(QByteArray&)> alter;
-
-private:
-    std::unique_ptr<SerialPort> inner_;
-    QList<QByteArray>& written_;
-};
 
 // The panel on the simulated meter behind "COM  <port>". Polling is left to the test: it calls
 // the tick itself, so every exchange is one the test asked for.

@@ -1,6 +1,7 @@
 // Saves pictures of the meter-control windows for a visual check:
 //   tw_control_grab <folder>
 #include "KeyPanel_frm.h"
+#include "NullPort.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "RTCSetup.h"
@@ -15,23 +16,13 @@
 #include <QRadioButton>
 #include <QToolBar>
 
-namespace {
-class ClosedPort : public SerialPort {
-public:
-    OpenResult open(int, const QString&, int) override { return OpenResult::Failed; }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    bool write(const QByteArray&) override { return false; }
-    QByteArray readAll() override { return {}; }
-    QString deviceName() const override { return QStringLiteral("none"); }
-};
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     ScriptedUiServices ui;
-    Session session(std::make_unique<ClosedPort>(), ui);
+    Session session(std::make_unique<NullPort>(), ui);
     session.now = [] { return QDateTime(QDate(2016, 5, 24), QTime(15, 30, 52)); };
     session.meterClock = {16, 5, 24, 15, 30, 50};
 

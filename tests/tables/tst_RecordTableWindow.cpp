@@ -1,5 +1,5 @@
-#include "../recording/NullPort.h"
 #include "ListFileReader.h"
+#include "NullPort.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"

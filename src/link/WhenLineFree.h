@@ -11,7 +11,9 @@ class MeterLink;
 //
 // A click can arrive while another exchange waits for its answer (the waits pump events). The
 // link refuses a command started then, which would silently drop the user's key press or clock
-// set; here it waits instead until the exchange in progress has finished.
+// set; here it waits instead until the exchange in progress has finished. There is one queue
+// for the whole run (the Session's), so commands from different windows keep their click order
+// and a command still goes out after the window that asked for it has closed.
 class WhenLineFree : public QObject {
     Q_OBJECT
 public:
@@ -21,10 +23,6 @@ public:
     void run(std::function<void()> command);
     bool pending() const { return !queue_.empty(); }
 
-    // For an owner that goes away: commands still waiting are sent, then this object deletes
-    // itself (at once when nothing waits).
-    void finishAndDelete();
-
 private:
     void drain();
 
@@ -32,5 +30,4 @@ private:
     std::deque<std::function<void()>> queue_;
     QTimer retry_;
     bool draining_ = false;
-    bool deleteWhenDone_ = false;
 };

@@ -1,6 +1,5 @@
 #include "WhenLineFree.h"
 
-#include "ControlLog.h"
 #include "MeterLink.h"
 
 namespace {
@@ -18,12 +17,6 @@ void WhenLineFree::run(std::function<void()> command) {
     drain();
 }
 
-void WhenLineFree::finishAndDelete() {
-    deleteWhenDone_ = true;
-    if (queue_.empty() && !draining_)
-        deleteLater();
-}
-
 void WhenLineFree::drain() {
     if (draining_)
         return; // a command of ours is on the line; its end continues the queue
@@ -36,10 +29,8 @@ void WhenLineFree::drain() {
     draining_ = false;
     if (queue_.empty()) {
         retry_.stop();
-        if (deleteWhenDone_)
-            deleteLater();
     } else {
-        qCDebug(lcControl) << "line busy," << queue_.size() << "command(s) waiting";
+        qCDebug(lcLink) << "line busy," << queue_.size() << "command(s) waiting";
         if (!retry_.isActive())
             retry_.start();
     }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "SerialPort.h"
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+#include <memory>
+
+// A real port (usually the simulator's pty) with a record of every frame the program wrote on it.
+// A test may also alter what arrives, for values the simulated meter never sends.
+class TappedPort : public SerialPort {
+public:
+    TappedPort(std::unique_ptr<SerialPort> inner, QList<QByteArray>& written)
+        : inner_(std::move(inner)), written_(written) {}
+    OpenResult open(int commPort, const QString& settings, int handshaking) override {
+        return inner_->open(commPort, settings, handshaking);
+    }
+    void close() override { inner_->close(); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    bool write(const QByteArray& bytes) override {
+        written_.append(bytes);
+        return inner_->write(bytes);
+    }
+    QByteArray readAll() override {
+        QByteArray received = inner_->readAll();
+        if (alter)
+            alter(received);
+        return received;
+    }
+    QString deviceName() const override { return inner_->deviceName(); }
+
+    std::function<void(QByteArray&)> alter;
+
+private:
+    std::unique_ptr<SerialPort> inner_;
+    QList<QByteArray>& written_;
+};
