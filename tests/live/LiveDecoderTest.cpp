@@ -33,8 +33,8 @@ public:
         return *this;
     }
     // "16=10270000 34=01": hex bytes written from the given index on.
-    FrameBuilder& patch(const QString& spec) {
-        for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    FrameBuilder& patch(const QString& patches) {
+        for (const QString& item : patches.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const auto parts = item.split(QLatin1Char('='));
             const QByteArray hex = QByteArray::fromHex(parts.at(1).toLatin1());
             for (int i = 0; i < hex.size(); ++i)
