@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QVarLengthArray>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -26,40 +27,48 @@ struct Fields {
         }
     }
     qsizetype count() const { return begin.size(); }
-    void to(TextCells& cells, qsizetype i) const { cells.appendLatin1(begin[i], size[i]); }
+    // Fields first..last as one cell each (the bytes between them are tabs, so this is one copy).
+    void to(TextCells& cells, qsizetype first, qsizetype last) const {
+        cells.appendFieldsLatin1(begin[first], begin[last] + size[last] - begin[first]);
+    }
 };
 
-void appendNumber(TextCells& cells, const QByteArray& number) {
-    cells.appendLatin1(number.constData(), number.size());
+// The record number written as text into a page row.
+class RecordNumber {
+public:
+    explicit RecordNumber(int n) {
+        size_ = std::to_chars(text_, text_ + sizeof text_, n).ptr - text_;
+    }
+    void to(TextCells& cells) const { cells.appendLatin1(text_, size_); }
+
+private:
+    char text_[16];
+    qsizetype size_ = 0;
+};
+
+// DataList lines: U1 complete (number included), then U2, U3 and UT without their numbers.
+void mapDataList(const Fields& f, int n, RecordTable::Pages& pages) {
+    const RecordNumber number(n);
+    f.to(pages[RecordTable::U1], 0, 8);
+    number.to(pages[RecordTable::U2]);
+    f.to(pages[RecordTable::U2], 9, 16);
+    number.to(pages[RecordTable::U3]);
+    f.to(pages[RecordTable::U3], 17, 24);
+    number.to(pages[RecordTable::UT]);
+    f.to(pages[RecordTable::UT], 25, 31);
+    pages[RecordTable::UT].appendEmpty();
 }
 
-void mapDataList(const Fields& f, int n, RecordTable::Columns& col) {
-    for (int k = 0; k <= RecordTable::LastColumn; ++k)
-        f.to(col[RecordTable::U1][k], k);
-    const QByteArray number = QByteArray::number(n);
-    for (RecordTable::Page page : {RecordTable::U2, RecordTable::U3, RecordTable::UT})
-        appendNumber(col[page][0], number);
-    for (int k = 1; k <= RecordTable::LastColumn; ++k) {
-        f.to(col[RecordTable::U2][k], 8 + k);
-        f.to(col[RecordTable::U3][k], 16 + k);
+// RealTimeList lines: number, date and time, then the three phases and the totals.
+void mapRealTimeList(const Fields& f, int n, RecordTable::Pages& pages) {
+    const RecordNumber number(n);
+    for (int page = RecordTable::U1; page <= RecordTable::U3; ++page) {
+        number.to(pages[page]);
+        f.to(pages[page], 3 + 8 * page, 10 + 8 * page);
     }
-    for (int k = 1; k < RecordTable::LastColumn; ++k)
-        f.to(col[RecordTable::UT][k], 24 + k);
-    col[RecordTable::UT][RecordTable::LastColumn].appendEmpty();
-}
-
-void mapRealTimeList(const Fields& f, int n, RecordTable::Columns& col) {
-    const QByteArray number = QByteArray::number(n);
-    for (auto& page : col)
-        appendNumber(page[0], number);
-    for (int k = 1; k <= RecordTable::LastColumn; ++k) {
-        f.to(col[RecordTable::U1][k], k + 2);
-        f.to(col[RecordTable::U2][k], k + 10);
-        f.to(col[RecordTable::U3][k], k + 18);
-    }
-    for (int k = 1; k < RecordTable::LastColumn; ++k)
-        f.to(col[RecordTable::UT][k], k + 26);
-    col[RecordTable::UT][RecordTable::LastColumn].appendEmpty();
+    number.to(pages[RecordTable::UT]);
+    f.to(pages[RecordTable::UT], 27, 33);
+    pages[RecordTable::UT].appendEmpty();
 }
 
 } // namespace
@@ -88,9 +97,8 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
     const char* const end = at + bytes.size();
     Fields fields;
     const qsizetype expectedRows = qMax<qsizetype>(0, bytes.count('\n') - 5);
-    for (auto& page : result.table.columns)
-        for (TextCells& column : page)
-            column.reserve(expectedRows, expectedRows * 8);
+    for (TextCells& page : result.table.pages)
+        page.reserve(expectedRows * RecordTable::ColumnCount, bytes.size() / 3 + 64);
     for (int lineNumber = 0; at < end; ++lineNumber) {
         const char* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
         const char* lineEnd = newline ? newline : end;
@@ -131,9 +139,9 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
             }
             const int n = lineNumber - 5;
             if (result.kind == Kind::RealTimeList)
-                mapRealTimeList(fields, n, result.table.columns);
+                mapRealTimeList(fields, n, result.table.pages);
             else
-                mapDataList(fields, n, result.table.columns);
+                mapDataList(fields, n, result.table.pages);
         }
         }
         at = next;

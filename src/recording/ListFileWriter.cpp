@@ -157,11 +157,12 @@ ListFileWriter::Result ListFileWriter::WriteDataList(const QString& path, const 
         if (progress)
             progress(r + 1);
         QByteArray& out = sink.buffer();
-        for (int page = 0; page < RecordTable::PageCount; ++page)
-            for (int k = page == 0 ? 0 : 1; k <= RecordTable::LastColumn; ++k) {
-                table.columns[page][k].appendLatin1To(r, out);
-                out.append('\t');
-            }
+        // The record number once (page U1), then every page's other columns.
+        for (int page = 0; page < RecordTable::PageCount; ++page) {
+            const int first = page == 0 ? 0 : 1;
+            table.pages[page].appendLineLatin1To(RecordTable::cellIndex(r, first),
+                                                 RecordTable::ColumnCount - first, out);
+        }
         sink.endLine();
     }
     return finish(sink);

@@ -94,28 +94,17 @@ void GridModel::addRow(const QStringList& cells) {
     endInsertRows();
 }
 
-void GridModel::appendColumnRows(const TextCells& column) {
-    if (column.isEmpty())
+void GridModel::appendRows(const TextCells& rowByRow) {
+    if (rowByRow.isEmpty())
         return;
-    if (gridColumns() != 1) {
-        for (qsizetype i = 0; i < column.count(); ++i)
-            addRow(QStringList{column.text(i)});
-        return;
-    }
+    const int columns = gridColumns();
+    const int added = int((rowByRow.count() + columns - 1) / columns);
     const int first = gridRows_ - 1;
-    beginInsertRows({}, first, first + int(column.count()) - 1);
-    cells_.appendAll(column);
-    gridRows_ += int(column.count());
+    beginInsertRows({}, first, first + added - 1);
+    cells_.appendAll(rowByRow);
+    cells_.appendEmpty(qsizetype(added) * columns - rowByRow.count());
+    gridRows_ += added;
     endInsertRows();
-}
-
-TextCells GridModel::columnRows() const {
-    if (gridColumns() == 1)
-        return cells_;
-    TextCells column;
-    for (int r = 1; r < gridRows_; ++r)
-        column.append(cells_.text(cellIndex(r, 0)));
-    return column;
 }
 
 void GridModel::appendFileLine(int row, QByteArray& out) const {

@@ -29,10 +29,11 @@ public:
     // Appends one row; tabs split the text into cells from column 0 on. Extra fields are dropped.
     void addRow(const QString& tabSeparated);
     void addRow(const QStringList& cells);
-    // Appends a whole column of data rows to a one-column grid in one insertion.
-    void appendColumnRows(const TextCells& column);
-    // The data rows of a one-column grid (shares the stored texts).
-    TextCells columnRows() const;
+    // Appends data rows given cell after cell, row by row, in one insertion; an incomplete last
+    // row is filled with empty cells. Shares the texts when the grid has no data rows yet.
+    void appendRows(const TextCells& rowByRow);
+    // The data rows, cell after cell, row by row (shares the stored texts).
+    const TextCells& dataCells() const { return cells_; }
 
     // Row `row` as a line of a table file: every cell as single-byte text followed by a tab.
     void appendFileLine(int row, QByteArray& out) const;

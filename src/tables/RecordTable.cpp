@@ -20,13 +20,13 @@ QString RecordTable::pageName(Page page) {
 void RecordTable::addRow(const Row& row) {
     for (int page = 0; page < PageCount; ++page)
         for (int k = 0; k < ColumnCount; ++k)
-            columns[page][k].append(row[page][k]);
+            pages[page].append(row[page][k]);
 }
 
 RecordTable::Row RecordTable::row(int recordIndex) const {
     Row r;
     for (int page = 0; page < PageCount; ++page)
         for (int k = 0; k < ColumnCount; ++k)
-            r[page][k] = columns[page][k].text(recordIndex);
+            r[page][k] = pages[page].text(cellIndex(recordIndex, k));
     return r;
 }

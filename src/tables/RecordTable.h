@@ -7,8 +7,8 @@
 
 // A table of records as the record table windows show it: three header texts and one row per
 // record, each row holding four pages (U1, U2, U3, UT) of nine text columns. Column 0 of every page
-// is the record number; page UT column 8 is always empty. The texts are kept column by column, as
-// the windows show them, so a table moves into a window without copying its cells.
+// is the record number; page UT column 8 is always empty. Each page's texts are kept row by row, as
+// a page of the window holds them, so a table moves into a window without copying its cells.
 struct RecordTable {
     enum Page { U1, U2, U3, UT };
     static constexpr int PageCount = 4;
@@ -17,16 +17,19 @@ struct RecordTable {
 
     using PageCells = std::array<QString, ColumnCount>;
     using Row = std::array<PageCells, PageCount>;
-    using Columns = std::array<std::array<TextCells, ColumnCount>, PageCount>;
+    using Pages = std::array<TextCells, PageCount>;
 
     QString wireType; // header text 1
     QString dateTime; // header text 2
     QString interval; // header text 3
-    Columns columns;  // columns[page][column], one cell per record
+    Pages pages;      // pages[page]: ColumnCount cells per record, record after record
 
-    int recordCount() const { return int(columns[0][0].count()); }
+    int recordCount() const { return int(pages[0].count() / ColumnCount); }
     QString cell(int recordIndex, Page page, int column) const {
-        return columns[page][column].text(recordIndex);
+        return pages[page].text(cellIndex(recordIndex, column));
+    }
+    static qsizetype cellIndex(int recordIndex, int column) {
+        return qsizetype(recordIndex) * ColumnCount + column;
     }
     // Appends a record given as its 36 texts.
     void addRow(const Row& row);

@@ -23,7 +23,7 @@
 Q_LOGGING_CATEGORY(lcTables, "meter.tables", QtCriticalMsg)
 
 namespace {
-const char* const FamilyNames[] = {"GridA", "GridB", "GridC", "GridT"};
+const char* const GridNames[] = {"GridA", "GridB", "GridC", "GridT"};
 const char* const FrameNames[] = {"UAFm", "UBFm", "UCFm", "UTFm"};
 
 QString widthText(int column) {
@@ -95,16 +95,11 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
-            auto* grid = new Grid(1, 0, frame);
-            grid->setObjectName(
-                QStringLiteral("%1_%2").arg(QLatin1String(FamilyNames[page])).arg(k));
-            grid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-            grids_[page][k] = grid;
-            row->addWidget(grid);
-            connect(grid, &Grid::gridScrolled, this,
-                    [this, page, k] { followScroll(RecordTable::Page(page), k); });
-        }
+        auto* grid = new Grid(RecordTable::ColumnCount, 0, frame);
+        grid->setObjectName(QLatin1String(GridNames[page]));
+        grid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        grids_[page] = grid;
+        row->addWidget(grid);
         row->addStretch(1);
         frames_[page] = frame;
         layout->addWidget(frame, 1);
@@ -150,30 +145,27 @@ QAction* RecordTableWindow::toolbarAction(const QString& key) const {
 void RecordTableWindow::buildHeaders() {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     int width = 0;
-    for (int k = 0; k < RecordTable::ColumnCount; ++k) {
-        for (int page = 0; page < RecordTable::PageCount; ++page) {
-            Grid& g = *grids_[page][k];
-            g.setRows(1);
-            g.setCol(0);
-            g.setRow(0);
-            g.setColAlignment(0, Grid::AlignCenterCenter);
-            g.setScrollBars(Grid::ScrollBars::None);
-            g.setColWidthTwips(0, g.textWidthTwips(widthText(k)));
-            g.setText(RecordTable::headerText(RecordTable::Page(page), k));
-            // Each one-column grid is exactly as wide as its column (plus the scroll bar of the
-            // last one), so the columns of a page sit side by side like one table.
-            const int gridWidth = g.columnWidth(0) + 2 * g.frameWidth() +
-                                  (k == RecordTable::LastColumn ? scrollBar : 0);
-            g.setFixedWidth(gridWidth);
-            g.horizontalHeader()->setStretchLastSection(true);
-            if (page == 0)
-                width += gridWidth;
-        }
-    }
     for (int page = 0; page < RecordTable::PageCount; ++page) {
-        Grid& last = *grids_[page][RecordTable::LastColumn];
-        last.setScrollBars(Grid::ScrollBars::Vertical);
-        last.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Grid& g = *grids_[page];
+        g.setRows(1);
+        g.setRow(0);
+        int columns = 0;
+        for (int k = 0; k < RecordTable::ColumnCount; ++k) {
+            g.setCol(k);
+            g.setColAlignment(k, Grid::AlignCenterCenter);
+            g.setColWidthTwips(k, g.textWidthTwips(widthText(k)));
+            g.setText(RecordTable::headerText(RecordTable::Page(page), k));
+            columns += g.columnWidth(k);
+        }
+        g.setCol(0);
+        // The grid is exactly as wide as its columns and the vertical scroll bar; without a scroll
+        // bar the last column takes its room.
+        const int gridWidth = columns + 2 * g.frameWidth() + scrollBar;
+        g.setFixedWidth(gridWidth);
+        g.horizontalHeader()->setStretchLastSection(true);
+        g.setScrollBars(Grid::ScrollBars::Vertical);
+        g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        width = qMax(width, gridWidth);
     }
     resize(qMax(width, 400), 420);
 }
@@ -194,23 +186,9 @@ RecordTable::Page RecordTableWindow::shownPage() const {
     return RecordTable::U1;
 }
 
-void RecordTableWindow::followScroll(RecordTable::Page page, int column) {
-    // Every column of the page follows the one that scrolled, so the rows stay side by side
-    // whichever grid the wheel or the keyboard moved.
-    if (syncing_)
-        return;
-    syncing_ = true;
-    const int top = grids_[page][column]->topRow();
-    for (int k = 0; k < RecordTable::ColumnCount; ++k)
-        if (k != column)
-            grids_[page][k]->setTopRow(top);
-    syncing_ = false;
-}
-
 void RecordTableWindow::clearRows() {
-    for (auto& family : grids_)
-        for (Grid* g : family)
-            g->setRows(1);
+    for (Grid* g : grids_)
+        g->setRows(1);
 }
 
 void RecordTableWindow::setTable(const RecordTable& table) {
@@ -219,8 +197,7 @@ void RecordTableWindow::setTable(const RecordTable& table) {
     labels_[2]->setText(table.interval);
     clearRows();
     for (int page = 0; page < RecordTable::PageCount; ++page)
-        for (int k = 0; k < RecordTable::ColumnCount; ++k)
-            grids_[page][k]->cells().appendColumnRows(table.columns[page][k]);
+        grids_[page]->cells().appendRows(table.pages[page]);
 }
 
 RecordTable RecordTableWindow::table() const {
@@ -229,8 +206,7 @@ RecordTable RecordTableWindow::table() const {
     t.dateTime = labels_[1]->text();
     t.interval = labels_[2]->text();
     for (int page = 0; page < RecordTable::PageCount; ++page)
-        for (int k = 0; k < RecordTable::ColumnCount; ++k)
-            t.columns[page][k] = grids_[page][k]->cells().columnRows();
+        t.pages[page] = grids_[page]->cells().dataCells();
     return t;
 }
 

@@ -14,8 +14,8 @@ class QToolBar;
 class QAction;
 
 // The window that shows a RecordTable page by page: a tab per page (U1, U2, U3, UT), each page a
-// frame of nine one-column grids (GridA_0 ... GridT_8) whose rows scroll together, and above them
-// the three header labels. DataListFrm and FileListFrm are this window with different toolbars and
+// frame holding one nine-column grid (GridA, GridB, GridC, GridT), and above them the three header
+// labels. DataListFrm and FileListFrm are this window with different toolbars and
 // open flags.
 class RecordTableWindow : public QWidget {
     Q_OBJECT
@@ -27,7 +27,8 @@ public:
     ~RecordTableWindow() override;
 
     Kind kind() const { return kind_; }
-    Grid& grid(RecordTable::Page page, int column) { return *grids_[page][column]; }
+    // The grid of a page; its columns are the page's columns (0 = record number).
+    Grid& grid(RecordTable::Page page) { return *grids_[page]; }
     QLabel& label(int headerIndex) { return *labels_[headerIndex]; }
     QFrame& frame(RecordTable::Page page) { return *frames_[page]; }
     QTabBar& tabs() { return *tabs_; }
@@ -39,7 +40,7 @@ public:
     void clearRows();
     // The table as the grids hold it now.
     RecordTable table() const;
-    int recordCount() const { return grids_[0][0]->rows() - 1; }
+    int recordCount() const { return grids_[0]->rows() - 1; }
 
     void showPage(RecordTable::Page page);
     RecordTable::Page shownPage() const;
@@ -52,7 +53,6 @@ protected:
 
 private:
     void buildHeaders();
-    void followScroll(RecordTable::Page page, int column);
     bool& openFlag();
 
     Kind kind_;
@@ -60,9 +60,8 @@ private:
     QToolBar* toolbar_ = nullptr;
     QTabBar* tabs_ = nullptr;
     std::array<QFrame*, RecordTable::PageCount> frames_{};
-    std::array<std::array<Grid*, RecordTable::ColumnCount>, RecordTable::PageCount> grids_{};
+    std::array<Grid*, RecordTable::PageCount> grids_{};
     std::array<QLabel*, 3> labels_{};
-    bool syncing_ = false;
     bool flagCleared_ = false;
 };
 

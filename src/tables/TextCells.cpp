@@ -58,6 +58,31 @@ void TextCells::appendLatin1(const char* text, qsizetype size) {
     appendBytes(utf8.constData(), utf8.size(), false);
 }
 
+void TextCells::appendFieldsLatin1(const char* text, qsizetype size) {
+    const char* const end = text + size;
+    if (!isAscii(text, size)) {
+        for (;;) {
+            const char* tab = static_cast<const char*>(std::memchr(text, '\t', size_t(end - text)));
+            appendLatin1(text, (tab ? tab : end) - text);
+            if (!tab)
+                return;
+            text = tab + 1;
+        }
+    }
+    const qsizetype at = bytes_.size();
+    bytes_.append(text, size);
+    bytes_.append('\t');
+    const char* const base = text;
+    for (;;) {
+        const char* tab = static_cast<const char*>(std::memchr(text, '\t', size_t(end - text)));
+        const char* fieldEnd = tab ? tab : end;
+        spans_.append({quint32(at + (text - base)), quint32(fieldEnd - text)});
+        if (!tab)
+            return;
+        text = tab + 1;
+    }
+}
+
 void TextCells::appendEmpty(qsizetype cells) {
     for (qsizetype i = 0; i < cells; ++i)
         appendBytes(nullptr, 0, true);

@@ -20,6 +20,9 @@ public:
     void append(QStringView text);
     // A cell from single-byte file text.
     void appendLatin1(const char* text, qsizetype size);
+    // Every tab-separated field of single-byte file text, one cell each, in one copy when the
+    // text is ASCII (the buffer already holds cells as "text<tab>").
+    void appendFieldsLatin1(const char* text, qsizetype size);
     void appendEmpty(qsizetype cells = 1);
     // Every cell of `other`, after the last one (shares the buffer when this one is empty).
     void appendAll(const TextCells& other);

@@ -83,7 +83,7 @@ void RecordingToolbarTest::openButtonReadsTheChosenFile() {
     }());
     QVERIFY(window);
     QCOMPARE(window->recordCount(), 2);
-    QCOMPARE(window->grid(RecordTable::U2, 1).cells().cellText(2, 0), QStringLiteral("211"));
+    QCOMPARE(window->grid(RecordTable::U2).cells().cellText(2, 1), QStringLiteral("211"));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("WireTypeLbl"))->text(),
              QStringLiteral("Wire Type :\t3P4W"));
     // The short last line is reported by its number; the rows before it stay.

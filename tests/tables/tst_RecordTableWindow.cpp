@@ -38,7 +38,7 @@ private slots:
     void cleanup();
     void loadShowsPageU1WithItsHeaders();
     void tabsShowOnePageAtATime();
-    void columnsOfAPageScrollTogether();
+    void pagesScrollOnTheirOwn();
     void tableGoesInAndComesBackUnchanged();
     void dataListSaveWritesAFileThatReadsBack();
     void failedSaveTellsTheUser();
@@ -67,15 +67,16 @@ void RecordTableWindowTest::loadShowsPageU1WithItsHeaders() {
     QCOMPARE(window.windowTitle(), QStringLiteral("FileList"));
     QCOMPARE(window.shownPage(), RecordTable::U1);
     const QStringList u1{"U1No.s", "V1", "I1", "KW1", "KVAR1", "KVA1", "PF1", "Hz1", "Theta1"};
-    for (int k = 0; k < 9; ++k) {
-        auto* grid = window.findChild<Grid*>(QStringLiteral("GridA_%1").arg(k));
-        QVERIFY(grid);
-        QCOMPARE(grid->rows(), 1);
-        QCOMPARE(grid->cells().cellText(0, 0), u1[k]);
-        QCOMPARE(grid->scrollBars(), k == 8 ? Grid::ScrollBars::Vertical : Grid::ScrollBars::None);
-    }
-    QCOMPARE(window.grid(RecordTable::UT, 7).cells().cellText(0, 0), QStringLiteral("Theta"));
-    QCOMPARE(window.grid(RecordTable::UT, 8).cells().cellText(0, 0), QString());
+    auto* grid = window.findChild<Grid*>(QStringLiteral("GridA"));
+    QCOMPARE(grid, &window.grid(RecordTable::U1));
+    QCOMPARE(grid->rows(), 1);
+    QCOMPARE(grid->cols(), 9);
+    QCOMPARE(grid->scrollBars(), Grid::ScrollBars::Vertical);
+    for (int k = 0; k < 9; ++k)
+        QCOMPARE(grid->cells().cellText(0, k), u1[k]);
+    QCOMPARE(window.findChild<Grid*>(QStringLiteral("GridT")), &window.grid(RecordTable::UT));
+    QCOMPARE(window.grid(RecordTable::UT).cells().cellText(0, 7), QStringLiteral("Theta"));
+    QCOMPARE(window.grid(RecordTable::UT).cells().cellText(0, 8), QString());
     QVERIFY(window.toolbarAction(QStringLiteral("Print")));
     QVERIFY(window.toolbarAction(QStringLiteral("Plot")));
     QVERIFY(!window.toolbarAction(QStringLiteral("Save")));
@@ -94,24 +95,26 @@ void RecordTableWindowTest::tabsShowOnePageAtATime() {
     QCOMPARE(window.findChild<QFrame*>(QStringLiteral("UCFm")), &window.frame(RecordTable::U3));
 }
 
-void RecordTableWindowTest::columnsOfAPageScrollTogether() {
+void RecordTableWindowTest::pagesScrollOnTheirOwn() {
     FileListFrm window(*session_);
     window.setTable(sampleTable(60));
     window.show();
     window.tabs().setCurrentIndex(RecordTable::U2);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    window.grid(RecordTable::U2, 8).setTopRow(11); // ten rows down
-    for (int k = 0; k < 9; ++k)
-        QCOMPARE(window.grid(RecordTable::U2, k).topRow(), 11);
-    for (RecordTable::Page other : {RecordTable::U1, RecordTable::U3, RecordTable::UT})
-        for (int k = 0; k < 9; ++k)
-            QCOMPARE(window.grid(other, k).topRow(), 1);
-
-    // A grid without a scroll bar that is moved (the wheel) takes its page along as well.
-    window.grid(RecordTable::U2, 3).setTopRow(20);
-    for (int k = 0; k < 9; ++k)
-        QCOMPARE(window.grid(RecordTable::U2, k).topRow(), 20);
+    Grid& u2 = window.grid(RecordTable::U2);
+    for (int top : {11, 20, 1}) {
+        u2.setTopRow(top);
+        QCOMPARE(u2.topRow(), top);
+        // The row at the top of the grid is that record, whole, in every column.
+        for (int k : {0, 8}) {
+            const QModelIndex shown = u2.indexAt(QPoint(u2.columnViewportPosition(k) + 2, 1));
+            QCOMPARE(shown.row(), top - 1);
+            QCOMPARE(u2.visualRect(shown).top(), 0);
+        }
+        for (RecordTable::Page other : {RecordTable::U1, RecordTable::U3, RecordTable::UT})
+            QCOMPARE(window.grid(other).topRow(), 1);
+    }
 }
 
 void RecordTableWindowTest::tableGoesInAndComesBackUnchanged() {
@@ -128,7 +131,7 @@ void RecordTableWindowTest::tableGoesInAndComesBackUnchanged() {
         for (int p = 0; p < 4; ++p)
             QCOMPARE(out.row(r)[p], in.row(r)[p]);
     window.setTable(sampleTable(2)); // a second filling replaces the first
-    QCOMPARE(window.grid(RecordTable::UT, 4).rows(), 3);
+    QCOMPARE(window.grid(RecordTable::UT).rows(), 3);
 }
 
 void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
@@ -191,7 +194,7 @@ void RecordTableWindowTest::pagesAsPictures() {
             QDir::temp().filePath(QStringLiteral("tarnwell-FileListFrm-%1.png")
                                       .arg(RecordTable::pageName(RecordTable::Page(p))));
         QVERIFY(window.grab().save(png));
-        QVERIFY(window.grid(RecordTable::Page(p), 8).isVisible());
+        QVERIFY(window.grid(RecordTable::Page(p)).isVisible());
     }
 }
 
