@@ -2,8 +2,10 @@
 // the same run on the same machine:
 //   open a 10001-row RealTimeList file into FileListFrm   vs  read the file and split at tabs
 //   write the ".mes" file / save the list data file       vs  write the same bytes in a loop
-//   append sample 10000                                    vs  append sample 10
+//   append samples 9900..9999                              vs  append samples 100..199
 //   peak memory with a full list                           vs  peak memory before the list
+// Each figure and its floor are measured in turns (floor, figure, floor, figure, ...) so that a
+// busy moment of the machine hits both, and the median of the turns is reported.
 #include "ListFileOpener.h"
 #include "ListFileReader.h"
 #include "ListFileWriter.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -66,10 +69,20 @@ template <typename F> double bestMs(int runs, F&& f) {
     return best;
 }
 
-double medianUs(std::vector<double> v) {
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// Runs `f` once and returns its time in milliseconds.
+template <typename F> double timeMs(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+constexpr int Turns = 9;
 
 void report(const char* what, double value, const char* unit, double floor, double goal) {
     std::printf("%-46s %9.2f %s   floor %9.2f %s   ratio %5.2f   (goal <= %.0fx)\n", what, value,
@@ -111,9 +124,10 @@ int main(int argc, char** argv) {
         t.start();
         recorder.tick();
         const double us = t.nsecsElapsed() / 1e3;
-        if (i <= 20)
+        // Early samples past the first screenful, so both groups scroll the list.
+        if (i >= 100 && i < 200)
             early.push_back(us);
-        else if (i > PcRecorder::RolloverSamples - 21)
+        else if (i >= PcRecorder::RolloverSamples - 100)
             late.push_back(us);
     }
     // The 10000th sample, appended without the rollover, makes the full 10001-row list.
@@ -128,15 +142,13 @@ int main(int argc, char** argv) {
     // bytes from ready-made lines.
     const QString mesPath = dir.filePath(QStringLiteral("bench.mes"));
     const QString tlgPath = dir.filePath(QStringLiteral("bench.tlg"));
-    const double mesMs = bestMs(5, [&] { ListFileWriter::WriteMesFile(mesPath, grid); });
-    const double tlgMs = bestMs(
-        5, [&] { ListFileWriter::WriteRealTimeList(tlgPath, grid, QStringLiteral("3P4W"), 1000); });
     QFile tlgFile(tlgPath);
+    ListFileWriter::WriteRealTimeList(tlgPath, grid, QStringLiteral("3P4W"), 1000);
     tlgFile.open(QIODevice::ReadOnly);
     const QByteArray tlgBytes = tlgFile.readAll();
     tlgFile.close();
-    QList<QByteArray> lines = tlgBytes.split('\n');
-    const double bareWriteMs = bestMs(5, [&] {
+    const QList<QByteArray> lines = tlgBytes.split('\n');
+    auto bareWrite = [&] {
         QFile out(dir.filePath(QStringLiteral("bare.tlg")));
         out.open(QIODevice::WriteOnly);
         for (const QByteArray& line : lines) {
@@ -144,10 +156,18 @@ int main(int argc, char** argv) {
             out.write("\n", 1);
         }
         out.close();
-    });
+    };
+    std::vector<double> mesTurns, tlgTurns, bareWriteTurns;
+    for (int turn = 0; turn < Turns; ++turn) {
+        bareWriteTurns.push_back(timeMs(bareWrite));
+        mesTurns.push_back(timeMs([&] { ListFileWriter::WriteMesFile(mesPath, grid); }));
+        tlgTurns.push_back(timeMs([&] {
+            ListFileWriter::WriteRealTimeList(tlgPath, grid, QStringLiteral("3P4W"), 1000);
+        }));
+    }
 
     // Reading: FileListFrm filled from the file against reading it and splitting at tabs.
-    const double bareReadMs = bestMs(5, [&] {
+    auto bareRead = [&] {
         QFile in(tlgPath);
         in.open(QIODevice::ReadOnly);
         qsizetype fields = 0;
@@ -157,7 +177,7 @@ int main(int argc, char** argv) {
         }
         if (fields == 0)
             std::printf("nothing read\n");
-    });
+    };
     if (qEnvironmentVariableIsSet("BENCH_PARTS")) {
         ListFileReader::Result parsed;
         std::printf("parts: read %.2f ms\n",
@@ -177,10 +197,52 @@ int main(int argc, char** argv) {
                         for (int i = 0; i < 36; ++i)
                             new QTableView(&holder);
                     }));
+        {
+            // The list's grid alone: append a row and keep the newest rows in view.
+            QWidget holder;
+            auto* g = new Grid(34, 1, &holder);
+            g->setFixedSize(520, 320);
+            holder.show();
+            QCoreApplication::processEvents();
+            const QStringList row = RecordingRow::build(1, session.liveReading, clock);
+            std::vector<double> first, last;
+            for (int i = 1; i <= 10000; ++i) {
+                QElapsedTimer t;
+                t.start();
+                g->cells().addRow(row);
+                if (i > 15)
+                    g->setTopRow(g->topRow() + 1);
+                const double us = t.nsecsElapsed() / 1e3;
+                if (i >= 100 && i < 200)
+                    first.push_back(us);
+                else if (i > 9900)
+                    last.push_back(us);
+            }
+            std::printf("parts: grid append %.2f us at 100..199, %.2f us at 9900..9999\n",
+                        median(first), median(last));
+        }
         std::printf("parts: fill %.2f ms\n", bestMs(3, [&] { w->setTable(parsed.table); }));
         std::printf("parts: show %.2f ms\n", bestMs(1, [&] {
                         w->show();
                         QCoreApplication::processEvents();
+                    }));
+        std::printf("parts: mes lines into memory %.2f ms\n", bestMs(5, [&] {
+                        QByteArray all;
+                        for (int r = 0; r < grid.gridRows(); ++r) {
+                            grid.appendFileLine(r, all);
+                            all.append("\r\n", 2);
+                        }
+                    }));
+        std::printf("parts: QSaveFile of ready bytes %.2f ms\n", bestMs(5, [&] {
+                        QSaveFile out(mesPath);
+                        out.open(QIODevice::WriteOnly);
+                        out.write(tlgBytes);
+                        out.commit();
+                    }));
+        std::printf("parts: QFile of ready bytes %.2f ms\n", bestMs(5, [&] {
+                        QFile out(mesPath);
+                        out.open(QIODevice::WriteOnly);
+                        out.write(tlgBytes);
                     }));
         std::printf("parts: plain QFile mes %.2f ms\n", bestMs(3, [&] {
                         QFile out(mesPath);
@@ -197,23 +259,31 @@ int main(int argc, char** argv) {
                     }));
     }
     FileListFrm* shown = nullptr;
-    const double openMs = bestMs(5, [&] {
-        shown = ListFileOpener::OpenListFile(session, nullptr, tlgPath);
-        QCoreApplication::processEvents();
-    });
+    std::vector<double> openTurns, bareReadTurns;
+    for (int turn = 0; turn < Turns; ++turn) {
+        bareReadTurns.push_back(timeMs(bareRead));
+        // Opening again closes the window of the turn before, as it does for the user.
+        openTurns.push_back(timeMs([&] {
+            shown = ListFileOpener::OpenListFile(session, nullptr, tlgPath);
+            QCoreApplication::processEvents();
+        }));
+    }
     if (!shown || shown->recordCount() != PcRecorder::RolloverSamples)
         std::printf("FileListFrm holds %d records\n", shown ? shown->recordCount() : -1);
 
     std::printf("Real-time list of %d rows (%lld bytes as a list data file)\n\n", grid.gridRows(),
                 static_cast<long long>(tlgBytes.size()));
-    report("open RealTimeList file into FileListFrm", openMs, "ms", bareReadMs, 3);
-    report("write the .mes file", mesMs, "ms", bareWriteMs, 2);
-    report("save the list as a RealTimeList file", tlgMs, "ms", bareWriteMs, 2);
-    report("append sample 9980..9999 (median)", medianUs(late), "us", medianUs(early), 1);
+    std::printf("medians of %d turns, each figure measured beside its floor\n", Turns);
+    report("open RealTimeList file into FileListFrm", median(openTurns), "ms",
+           median(bareReadTurns), 3);
+    report("write the .mes file", median(mesTurns), "ms", median(bareWriteTurns), 2);
+    report("save the list as a RealTimeList file", median(tlgTurns), "ms", median(bareWriteTurns),
+           2);
+    report("append samples 9900..9999 (vs 100..199)", median(late), "us", median(early), 1);
     std::printf("%-46s %9ld KiB  before the list %ld KiB  (list adds %ld KiB)\n",
                 "peak memory (VmHWM) with a full list", hwmFull, hwmBefore, hwmFull - hwmBefore);
-    std::printf("%-46s %9ld KiB  after opening the file 5 times\n",
-                "peak memory (VmHWM) at the end", vmHwmKiB());
+    std::printf("%-46s %9ld KiB  after opening the file %d times\n",
+                "peak memory (VmHWM) at the end", vmHwmKiB(), Turns);
 
     list->rowsSecured();
     list->close();

@@ -9,10 +9,12 @@
 
 namespace {
 
-// Collects lines and writes them in large blocks.
+// Collects the whole file in one buffer and writes it with one call: a list file is at most a few
+// megabytes, and one write leaves nothing to flush piecemeal.
 class LineSink {
 public:
-    explicit LineSink(const QString& path) : file_(path) {}
+    LineSink(const QString& path, qsizetype expectedBytes)
+        : file_(path), expectedBytes_(expectedBytes) {}
 
     bool open(QString& error) {
         const QFileInfo info(file_.fileName());
@@ -26,13 +28,12 @@ public:
                         .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
             return false;
         }
-        buffer_.reserve(BlockSize + 4096);
+        buffer_.reserve(expectedBytes_ + 4096);
         return true;
     }
     void line(const QString& text) {
         buffer_.append(text.toLatin1());
         buffer_.append("\r\n", 2);
-        flushIfFull();
     }
     QByteArray& buffer() { return buffer_; }
     // Cells each followed by a tab, then CR LF.
@@ -49,15 +50,11 @@ public:
         }
         out[n] = '\t';
     }
-    void endLine() {
-        buffer_.append("\r\n", 2);
-        flushIfFull();
-    }
+    void endLine() { buffer_.append("\r\n", 2); }
     bool commit(QString& error) {
-        if (!buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
-            failed_ = true;
-        buffer_.clear();
-        if (failed_ || !file_.commit()) {
+        const bool written = buffer_.isEmpty() || file_.write(buffer_) == buffer_.size();
+        buffer_ = QByteArray();
+        if (!written || !file_.commit()) {
             file_.cancelWriting();
             error = QStringLiteral("%1 could not be written completely: %2")
                         .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
@@ -67,18 +64,16 @@ public:
     }
 
 private:
-    static constexpr qsizetype BlockSize = 1 << 16;
-    void flushIfFull() {
-        if (buffer_.size() < BlockSize)
-            return;
-        if (file_.write(buffer_) != buffer_.size())
-            failed_ = true;
-        buffer_.clear();
-    }
     QSaveFile file_;
+    qsizetype expectedBytes_;
     QByteArray buffer_;
-    bool failed_ = false;
 };
+
+// Bytes of a grid as a file, about: its texts with a tab after each, CR LF after each row, and
+// room for the header row and title lines.
+qsizetype gridBytes(const GridModel& grid) {
+    return grid.dataCells().byteCount() + qsizetype(grid.gridRows()) * 2 + 64 * grid.gridColumns();
+}
 
 void writeGridRows(LineSink& sink, const GridModel& grid,
                    const ListFileWriter::Progress& progress) {
@@ -106,7 +101,7 @@ QString ListFileWriter::intervalLine(float pcIntervalMs) {
 ListFileWriter::Result ListFileWriter::WriteMesFile(const QString& path, const GridModel& grid,
                                                     const Progress& progress) {
     Result result;
-    LineSink sink(path);
+    LineSink sink(path, gridBytes(grid));
     if (!sink.open(result.error))
         return result;
     writeGridRows(sink, grid, progress);
@@ -122,7 +117,7 @@ ListFileWriter::Result ListFileWriter::WriteRealTimeList(const QString& path, co
         result.error = QStringLiteral("The list has no recorded rows yet; nothing was saved.");
         return result;
     }
-    LineSink sink(path);
+    LineSink sink(path, gridBytes(grid));
     if (!sink.open(result.error))
         return result;
     sink.line(QStringLiteral("RealTimeList"));
@@ -138,7 +133,10 @@ ListFileWriter::Result ListFileWriter::WriteRealTimeList(const QString& path, co
 ListFileWriter::Result ListFileWriter::WriteDataList(const QString& path, const RecordTable& table,
                                                      const Progress& progress) {
     Result result;
-    LineSink sink(path);
+    qsizetype bytes = 0;
+    for (const TextCells& page : table.pages)
+        bytes += page.byteCount();
+    LineSink sink(path, bytes + qsizetype(table.recordCount() + 1) * 2);
     if (!sink.open(result.error))
         return result;
     sink.line(QStringLiteral("DataList"));

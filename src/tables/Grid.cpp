@@ -23,7 +23,10 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
     : QTableView(parent), model_(columns), fixedColumns_(fixedColumns) {
     setModel(&model_);
     makeFixedRowHeights(*this);
-    setVerticalScrollMode(ScrollPerItem);
+    // Rows scroll by pixels held to whole rows (see wholeRows): scrolling by item makes the view
+    // look up the position of the top row, which after every appended row costs a walk over all
+    // rows; by pixels the offset is the scroll value itself, whatever the length of the list.
+    setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
@@ -37,6 +40,15 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
         col_ = index.column();
         emit gridClicked();
     });
+    // A dragged scroll bar stops on whole rows; a value set any other way is brought to one.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setSliderPosition(wholeRows(bar->sliderPosition()));
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (wholeRows(value) != value)
+            verticalScrollBar()->setValue(wholeRows(value));
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit gridScrolled(); });
 
     if (fixedColumns_ > 0) {
@@ -48,7 +60,7 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
         frozen_->setEditTriggers(NoEditTriggers);
         frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        frozen_->setVerticalScrollMode(ScrollPerItem);
+        frozen_->setVerticalScrollMode(ScrollPerPixel);
         frozen_->setTextElideMode(Qt::ElideNone);
         frozen_->setStyleSheet(
             QStringLiteral("QTableView { border: none; background: palette(button); }"));
@@ -73,7 +85,10 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
         // separately), so it takes the range too, and wheel turns over it go to the scrolling part.
         connect(verticalScrollBar(), &QScrollBar::rangeChanged, frozen_->verticalScrollBar(),
                 &QScrollBar::setRange);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            // The value now, not the one signalled: a value brought to whole rows in between
+            // arrives here after the corrected one.
+            const int value = verticalScrollBar()->value();
             QScrollBar* bar = frozen_->verticalScrollBar();
             if (bar->maximum() < value)
                 bar->setRange(0, verticalScrollBar()->maximum());
@@ -89,16 +104,27 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
     }
 }
 
+int Grid::rowHeightPx() const {
+    return qMax(1, verticalHeader()->defaultSectionSize());
+}
+
+int Grid::wholeRows(int value) const {
+    // Up to the next whole row, so that a row brought into view at the bottom stays in view.
+    const int h = rowHeightPx();
+    return qMin((value + h - 1) / h * h, verticalScrollBar()->maximum());
+}
+
 int Grid::topRow() const {
-    return verticalScrollBar()->value() + 1;
+    return verticalScrollBar()->value() / rowHeightPx() + 1;
 }
 
 void Grid::setTopRow(int row) {
+    const int value = qMax(0, row - 1) * rowHeightPx();
     // The range follows the model lazily; bring it up to date so a freshly added row can be
     // scrolled to at once.
-    if (verticalScrollBar()->maximum() < row - 1)
+    if (verticalScrollBar()->maximum() < value)
         updateGeometries();
-    verticalScrollBar()->setValue(qMax(0, row - 1));
+    verticalScrollBar()->setValue(value);
 }
 
 void Grid::setColWidthTwips(int column, int twips) {
@@ -167,6 +193,15 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
 
 void Grid::updateGeometries() {
     QTableView::updateGeometries();
+    // Whole rows: the end of the range is rounded up to a row, so the last row shows whole at the
+    // bottom, and every step (arrow, wheel, page) is a number of rows.
+    QScrollBar* bar = verticalScrollBar();
+    const int h = rowHeightPx();
+    const int max = bar->maximum() > 0 ? (bar->maximum() + h - 1) / h * h : 0;
+    if (bar->maximum() != max)
+        bar->setMaximum(max);
+    bar->setSingleStep(h);
+    bar->setPageStep(qMax(h, viewport()->height() / h * h));
     if (frozen_) {
         frozen_->verticalScrollBar()->setRange(0, verticalScrollBar()->maximum());
         frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());

@@ -64,6 +64,9 @@ protected:
 
 private:
     void updateFrozenGeometry();
+    int rowHeightPx() const;
+    // A scroll value brought to a whole number of rows.
+    int wholeRows(int value) const;
 
     GridModel model_;
     QTableView* frozen_ = nullptr; // the fixed first column, drawn over the scrolling one

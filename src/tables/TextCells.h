@@ -15,6 +15,8 @@ public:
     qsizetype count() const { return spans_.size(); }
     bool isEmpty() const { return spans_.isEmpty(); }
     bool asciiOnly() const { return ascii_; }
+    // Bytes held, tabs included (texts replaced since keep their old bytes until cleared).
+    qsizetype byteCount() const { return bytes_.size(); }
     void reserve(qsizetype cells, qsizetype bytes);
 
     void append(QStringView text);

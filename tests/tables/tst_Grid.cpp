@@ -15,6 +15,8 @@ private slots:
     void headerRowIsTheHorizontalHeader();
     void appendingRowsInsertsWithoutResets();
     void firstVisibleRowScrollsAndSignals();
+    void scrollingStopsOnWholeRows_data();
+    void scrollingStopsOnWholeRows();
     void widthsInTwipsAndCentredAlignment();
     void clickMakesTheRowCurrent();
 };
@@ -118,6 +120,61 @@ void GridTest::firstVisibleRowScrollsAndSignals() {
     QCOMPARE(grid.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     grid.setTopRow(10);
     QCOMPARE(grid.topRow(), 10);
+}
+
+void GridTest::scrollingStopsOnWholeRows_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("target"); // model row that must be whole in view, -1 for none
+    QTest::newRow("scroll bar dragged between rows") << "drag" << -1;
+    QTest::newRow("page down") << "page" << -1;
+    QTest::newRow("row below brought into view") << "ensure" << 60;
+    QTest::newRow("row above brought into view") << "ensureUp" << 5;
+    QTest::newRow("end of the list") << "end" << 99;
+    QTest::newRow("wheel") << "wheel" << -1;
+}
+
+void GridTest::scrollingStopsOnWholeRows() {
+    QFETCH(QString, how);
+    QFETCH(int, target);
+    Grid grid(2, 1);
+    grid.resize(200, 203); // not a whole number of rows high
+    for (int i = 1; i <= 100; ++i)
+        grid.addItem(QStringLiteral("%1\tx").arg(i));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar* bar = grid.verticalScrollBar();
+    const int h = grid.rowHeight(0);
+    if (how == QLatin1String("drag")) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(7 * h + h / 3);
+        bar->setSliderDown(false);
+    } else if (how == QLatin1String("page")) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    } else if (how == QLatin1String("ensure")) {
+        grid.setCurrentIndex(grid.model()->index(target, 1)); // as the arrow keys do
+    } else if (how == QLatin1String("ensureUp")) {
+        grid.setTopRow(50);
+        grid.setCurrentIndex(grid.model()->index(target, 1)); // as the arrow keys do
+    } else if (how == QLatin1String("end")) {
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else {
+        QWheelEvent wheel(QPointF(50, 50), grid.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid.viewport(), &wheel);
+    }
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(bar->value() % h, 0);
+    // The top row is whole, in the scrolling part and in the fixed column alike.
+    const int top = grid.topRow() - 1;
+    QCOMPARE(grid.rowAt(0), top);
+    QCOMPARE(grid.visualRect(grid.model()->index(top, 1)).top(), 0);
+    auto* fixed = grid.findChild<QTableView*>(QStringLiteral("FixedColumns"));
+    QCOMPARE(fixed->rowAt(0), top);
+    if (target >= 0) {
+        const QRect shown = grid.visualRect(grid.model()->index(target, 1));
+        QVERIFY(shown.top() >= 0);
+        QVERIFY(shown.bottom() < grid.viewport()->height());
+    }
 }
 
 void GridTest::widthsInTwipsAndCentredAlignment() {

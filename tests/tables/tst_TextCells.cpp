@@ -9,6 +9,8 @@ private slots:
     void textsComeBackUnchanged_data();
     void textsComeBackUnchanged();
     void fileBytesAreSingleByte();
+    void fieldsOfAFileLine_data();
+    void fieldsOfAFileLine();
     void replacedCellsAndSharedCopiesStayApart();
     void fileLineOfAGridRow();
     void columnsChangeWithoutLosingRows();
@@ -46,6 +48,36 @@ void TextCellsTest::fileBytesAreSingleByte() {
     cells.appendLineLatin1To(0, 2, out);
     QCOMPARE(out, QByteArray("50 \xb0"
                              "C\t?x\t"));
+}
+
+void TextCellsTest::fieldsOfAFileLine_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("one field") << QByteArray("230.5") << QStringList{"230.5"};
+    QTest::newRow("empty line is one empty cell") << QByteArray() << QStringList{""};
+    QTest::newRow("empty fields kept")
+        << QByteArray("\ta\t\tb\t") << QStringList{"", "a", "", "b", ""};
+    QTest::newRow("blanks kept") << QByteArray(" 1 \t 2") << QStringList{" 1 ", " 2"};
+    QTest::newRow("latin-1") << QByteArray("50 \xb0"
+                                           "C\tx")
+                             << QStringList{QStringLiteral("50 \u00b0C"), "x"};
+}
+
+void TextCellsTest::fieldsOfAFileLine() {
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, cells);
+    TextCells t;
+    t.append(QStringLiteral("before"));
+    t.appendFieldsLatin1(line.constData(), line.size());
+    t.append(QStringLiteral("after"));
+    QCOMPARE(t.count(), cells.size() + 2);
+    for (int i = 0; i < cells.size(); ++i)
+        QCOMPARE(t.text(i + 1), cells[i]);
+    QCOMPARE(t.text(cells.size() + 1), QStringLiteral("after"));
+    // Written back, the fields are the line's bytes again.
+    QByteArray out;
+    t.appendLineLatin1To(1, cells.size(), out);
+    QCOMPARE(out, line + '\t');
 }
 
 void TextCellsTest::replacedCellsAndSharedCopiesStayApart() {
