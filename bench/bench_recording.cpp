@@ -2,7 +2,7 @@
 // the same run on the same machine:
 //   open a 10001-row RealTimeList file into FileListFrm   vs  read the file and split at tabs
 //   write the ".mes" file / save the list data file       vs  write the same bytes in a loop
-//   append samples 9900..9999                              vs  append samples 100..199
+//   append rows 9900..9999 of a list                      vs  append rows 100..199
 //   peak memory with a full list                           vs  peak memory before the list
 // Each figure and its floor are measured in turns (floor, figure, floor, figure, ...) so that a
 // busy moment of the machine hits both, and the median of the turns is reported.
@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -104,12 +103,16 @@ int main(int argc, char** argv) {
 
     const long hwmBefore = vmHwmKiB();
 
-    // A full list: 9999 samples (the 10000th would roll it over), values changing every row.
+    // Lists recorded one after the other: 9999 samples fill a list and the 10000th rolls it over
+    // into a ".mes" file and a new list. Appends early and late in each list are pooled, so that a
+    // busy moment of the machine falls on both groups alike. Values change every row.
+    constexpr int Lists = 3;
     PcRecorder recorder(session, nullptr);
-    List_frm* list = recorder.startList();
-    list->show();
+    recorder.startList()->show();
     std::vector<double> early, late;
-    auto sample = [&](int i) {
+    int n = 0;
+    auto sample = [&] {
+        const int i = ++n;
         LiveReading& r = session.liveReading;
         r.V1 = float(2300 + i % 50);
         r.I1 = float(50 + i % 7);
@@ -118,22 +121,33 @@ int main(int argc, char** argv) {
         r.PF1 = float(-990 + i % 20);
         clock = clock.addSecs(1);
     };
-    for (int i = 1; i < PcRecorder::RolloverSamples; ++i) {
-        sample(i);
-        QElapsedTimer t;
-        t.start();
-        recorder.tick();
-        const double us = t.nsecsElapsed() / 1e3;
-        // Early samples past the first screenful, so both groups scroll the list.
-        if (i >= 100 && i < 200)
-            early.push_back(us);
-        else if (i >= PcRecorder::RolloverSamples - 100)
-            late.push_back(us);
+    for (int cycle = 0; cycle < Lists; ++cycle) {
+        if (cycle > 0) {
+            sample();
+            recorder.tick(); // rolls over
+            QCoreApplication::processEvents();
+        }
+        for (int i = 1; i < PcRecorder::RolloverSamples; ++i) {
+            sample();
+            QElapsedTimer t;
+            t.start();
+            recorder.tick();
+            const double us = t.nsecsElapsed() / 1e3;
+            // Early samples past the first screenful, so both groups scroll the list.
+            if (i >= 100 && i < 200)
+                early.push_back(us);
+            else if (i >= PcRecorder::RolloverSamples - 100)
+                late.push_back(us);
+            // Between ticks the program returns to its event loop; here only the queued calls are
+            // delivered (painting every row would take minutes), so they do not pile up.
+            if (i % 100 == 0)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
     }
+    List_frm* list = recorder.list();
     // The 10000th sample, appended without the rollover, makes the full 10001-row list.
-    sample(PcRecorder::RolloverSamples);
-    list->appendSample(RecordingRow::build(PcRecorder::RolloverSamples, session.liveReading, clock),
-                       clock);
+    sample();
+    list->appendSample(RecordingRow::build(n, session.liveReading, clock), clock);
     QCoreApplication::processEvents();
     const long hwmFull = vmHwmKiB();
     const GridModel& grid = list->grid().cells();
@@ -187,16 +201,6 @@ int main(int argc, char** argv) {
                         delete w;
                         w = new FileListFrm(session);
                     }));
-        std::printf("parts: 36 bare grids %.2f ms\n", bestMs(3, [&] {
-                        QWidget holder;
-                        for (int i = 0; i < 36; ++i)
-                            new Grid(1, 0, &holder);
-                    }));
-        std::printf("parts: 36 plain QTableViews %.2f ms\n", bestMs(3, [&] {
-                        QWidget holder;
-                        for (int i = 0; i < 36; ++i)
-                            new QTableView(&holder);
-                    }));
         {
             // The list's grid alone: append a row and keep the newest rows in view.
             QWidget holder;
@@ -226,37 +230,26 @@ int main(int argc, char** argv) {
                         w->show();
                         QCoreApplication::processEvents();
                     }));
-        std::printf("parts: mes lines into memory %.2f ms\n", bestMs(5, [&] {
+        std::printf("parts: .mes lines into memory %.2f ms\n", bestMs(5, [&] {
                         QByteArray all;
                         for (int r = 0; r < grid.gridRows(); ++r) {
                             grid.appendFileLine(r, all);
                             all.append("\r\n", 2);
                         }
                     }));
-        std::printf("parts: QSaveFile of ready bytes %.2f ms\n", bestMs(5, [&] {
+        std::printf("parts: safe replace (QSaveFile, synced) of ready bytes %.2f ms\n",
+                    bestMs(5, [&] {
                         QSaveFile out(mesPath);
                         out.open(QIODevice::WriteOnly);
                         out.write(tlgBytes);
                         out.commit();
                     }));
-        std::printf("parts: QFile of ready bytes %.2f ms\n", bestMs(5, [&] {
+        std::printf("parts: plain QFile of ready bytes %.2f ms\n", bestMs(5, [&] {
                         QFile out(mesPath);
                         out.open(QIODevice::WriteOnly);
                         out.write(tlgBytes);
                     }));
-        std::printf("parts: plain QFile mes %.2f ms\n", bestMs(3, [&] {
-                        QFile out(mesPath);
-                        out.open(QIODevice::WriteOnly);
-                        for (int r = 0; r < grid.gridRows(); ++r) {
-                            QByteArray l;
-                            for (int c = 0; c < grid.gridColumns(); ++c) {
-                                l += grid.cellText(r, c).toLatin1();
-                                l += '\t';
-                            }
-                            l += "\r\n";
-                            out.write(l);
-                        }
-                    }));
+        delete w;
     }
     FileListFrm* shown = nullptr;
     std::vector<double> openTurns, bareReadTurns;
@@ -273,15 +266,18 @@ int main(int argc, char** argv) {
 
     std::printf("Real-time list of %d rows (%lld bytes as a list data file)\n\n", grid.gridRows(),
                 static_cast<long long>(tlgBytes.size()));
-    std::printf("medians of %d turns, each figure measured beside its floor\n", Turns);
+    std::printf("medians of %d turns, each figure measured beside its floor; appends pooled "
+                "over %d lists\n",
+                Turns, Lists);
     report("open RealTimeList file into FileListFrm", median(openTurns), "ms",
            median(bareReadTurns), 3);
     report("write the .mes file", median(mesTurns), "ms", median(bareWriteTurns), 2);
     report("save the list as a RealTimeList file", median(tlgTurns), "ms", median(bareWriteTurns),
            2);
-    report("append samples 9900..9999 (vs 100..199)", median(late), "us", median(early), 1);
+    report("append rows 9900..9999 (vs 100..199)", median(late), "us", median(early), 1);
     std::printf("%-46s %9ld KiB  before the list %ld KiB  (list adds %ld KiB)\n",
-                "peak memory (VmHWM) with a full list", hwmFull, hwmBefore, hwmFull - hwmBefore);
+                "peak memory (VmHWM) recording full lists", hwmFull, hwmBefore,
+                hwmFull - hwmBefore);
     std::printf("%-46s %9ld KiB  after opening the file %d times\n",
                 "peak memory (VmHWM) at the end", vmHwmKiB(), Turns);
 

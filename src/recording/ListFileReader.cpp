@@ -16,15 +16,17 @@ struct Fields {
     void split(const char* text, qsizetype length) {
         begin.clear();
         size.clear();
-        const char* end = text + length;
-        for (;;) {
-            const char* tab = static_cast<const char*>(std::memchr(text, '\t', size_t(end - text)));
-            begin.append(text);
-            size.append((tab ? tab : end) - text);
-            if (!tab)
-                break;
-            text = tab + 1;
+        // Fields are a few bytes each: a plain loop beats a library search per field.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            if (text[i] == '\t') {
+                begin.append(text + start);
+                size.append(i - start);
+                start = i + 1;
+            }
         }
+        begin.append(text + start);
+        size.append(length - start);
     }
     qsizetype count() const { return begin.size(); }
     // Fields first..last as one cell each (the bytes between them are tabs, so this is one copy).
@@ -96,7 +98,11 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
     const char* at = bytes.constData();
     const char* const end = at + bytes.size();
     Fields fields;
-    const qsizetype expectedRows = qMax<qsizetype>(0, bytes.count('\n') - 5);
+    qsizetype lines = 0;
+    for (const char* nl = at;
+         (nl = static_cast<const char*>(std::memchr(nl, '\n', size_t(end - nl)))); ++nl)
+        ++lines;
+    const qsizetype expectedRows = qMax<qsizetype>(0, lines - 5);
     for (TextCells& page : result.table.pages)
         page.reserve(expectedRows * RecordTable::ColumnCount, bytes.size() / 3 + 64);
     for (int lineNumber = 0; at < end; ++lineNumber) {

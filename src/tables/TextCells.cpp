@@ -1,5 +1,6 @@
 #include "TextCells.h"
 
+#include <QVarLengthArray>
 #include <cstring>
 
 namespace {
@@ -59,28 +60,33 @@ void TextCells::appendLatin1(const char* text, qsizetype size) {
 }
 
 void TextCells::appendFieldsLatin1(const char* text, qsizetype size) {
-    const char* const end = text + size;
-    if (!isAscii(text, size)) {
-        for (;;) {
-            const char* tab = static_cast<const char*>(std::memchr(text, '\t', size_t(end - text)));
-            appendLatin1(text, (tab ? tab : end) - text);
-            if (!tab)
-                return;
-            text = tab + 1;
+    // One pass finds the fields and whether every byte is ASCII; the fields are a few bytes each,
+    // so a plain loop beats a library search per field.
+    QVarLengthArray<Span, 64> found;
+    const qsizetype at = bytes_.size();
+    unsigned char any = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        any |= c;
+        if (c == '\t') {
+            found.append({quint32(start), quint32(i - start)});
+            start = i + 1;
         }
     }
-    const qsizetype at = bytes_.size();
+    found.append({quint32(start), quint32(size - start)});
+    if (any >= 0x80) {
+        for (const Span& field : found)
+            appendLatin1(text + field.start, field.size);
+        return;
+    }
     bytes_.append(text, size);
     bytes_.append('\t');
-    const char* const base = text;
-    for (;;) {
-        const char* tab = static_cast<const char*>(std::memchr(text, '\t', size_t(end - text)));
-        const char* fieldEnd = tab ? tab : end;
-        spans_.append({quint32(at + (text - base)), quint32(fieldEnd - text)});
-        if (!tab)
-            return;
-        text = tab + 1;
-    }
+    const qsizetype first = spans_.size();
+    spans_.resize(first + found.size());
+    Span* out = spans_.data() + first;
+    for (const Span& field : found)
+        *out++ = {quint32(at + field.start), field.size};
 }
 
 void TextCells::appendEmpty(qsizetype cells) {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +197,15 @@ void RecordTableWindowTest::pagesAsPictures() {
         QVERIFY(window.grab().save(png));
         QVERIFY(window.grid(RecordTable::Page(p)).isVisible());
     }
+    // At the end of a page the last record shows whole at the bottom.
+    Grid& ut = window.grid(RecordTable::UT);
+    ut.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QVERIFY(
+        window.grab().save(QDir::temp().filePath(QStringLiteral("tarnwell-FileListFrm-end.png"))));
+    const QRect last = ut.visualRect(ut.model()->index(29, 8));
+    QVERIFY(last.top() >= 0);
+    QVERIFY(last.bottom() < ut.viewport()->height());
+    QCOMPARE(ut.visualRect(ut.model()->index(ut.topRow() - 1, 0)).top(), 0);
 }
 
 QTEST_MAIN(RecordTableWindowTest)
