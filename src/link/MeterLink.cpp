@@ -76,6 +76,8 @@ bool MeterLink::Transact(const CommandFrame& frame) {
 }
 
 void MeterLink::DelaySeconds(double seconds) {
+    // Measured on a monotonic clock, not the time of day: a wait that spans midnight or a change
+    // of the PC clock still lasts its full time, so the answer window is never cut short there.
     QElapsedTimer clock;
     clock.start();
     const qint64 wanted = qMax<qint64>(0, qRound64(seconds * 1000.0));

@@ -3,14 +3,18 @@
 #include <cmath>
 
 QString DisplayRules::fixed(double value, int decimals, const QLocale& locale) {
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
     // A sign bit on a zero count, or a small negative value that rounds to zero, must not be
     // written "-0.0".
     const double scale = std::pow(10.0, decimals);
     if (std::round(std::fabs(value) * scale) == 0)
         value = 0.0;
-    return plain.toString(value, 'f', decimals);
+    // Only the decimal separator is the user's: digits stay 0 to 9 and the sign a plain '-'
+    // whatever the locale, so a Bengali, Arabic or Swedish desktop shows (and records) the same
+    // number as any other, with no native digits, typographic minus or direction marks.
+    QString text = QString::number(value, 'f', decimals);
+    if (decimals > 0)
+        text.replace(text.size() - decimals - 1, 1, locale.decimalPoint());
+    return text;
 }
 
 QString DisplayRules::voltage(float count, const QLocale& locale) {

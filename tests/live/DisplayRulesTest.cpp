@@ -11,7 +11,8 @@ class DisplayRulesTest : public QObject {
 private slots:
     void rulesAtAndAroundTheirThresholds_data();
     void rulesAtAndAroundTheirThresholds();
-    void theLocaleChoosesTheDecimalSeparatorButNeverGroupsDigits();
+    void theLocaleChoosesOnlyTheDecimalSeparator_data();
+    void theLocaleChoosesOnlyTheDecimalSeparator();
     void aSignBitOnZeroShowsNoMinus();
 };
 
@@ -75,13 +76,36 @@ void DisplayRulesTest::rulesAtAndAroundTheirThresholds() {
     QCOMPARE(rule(count, QLocale::c()), shown);
 }
 
-void DisplayRulesTest::theLocaleChoosesTheDecimalSeparatorButNeverGroupsDigits() {
+void DisplayRulesTest::theLocaleChoosesOnlyTheDecimalSeparator_data() {
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<float>("count");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+    const Rule p = &DisplayRules::activePower;
+    const Rule ep = &DisplayRules::energyActive;
+    const Rule pf = &DisplayRules::powerFactor;
     const QLocale german(QLocale::German, QLocale::Germany);
-    QCOMPARE(DisplayRules::activePower(10000, german), QStringLiteral("1000,0 W"));
-    QCOMPARE(DisplayRules::energyActive(123456, german), QStringLiteral("123,456 kW"));
-    QCOMPARE(DisplayRules::powerFactor(-950, german), QStringLiteral("-0,950"));
-    QCOMPARE(DisplayRules::activePower(10000, QLocale(QLocale::English, QLocale::UnitedStates)),
-             QStringLiteral("1000.0 W"));
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    const QLocale bengali(QLocale::Bengali, QLocale::Bangladesh);
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QString arabicPoint = arabic.decimalPoint();
+    QTest::newRow("US") << p << 10000.f << QLocale(QLocale::English, QLocale::UnitedStates)
+                        << "1000.0 W";
+    QTest::newRow("German: comma, no grouping") << p << 10000.f << german << "1000,0 W";
+    QTest::newRow("German energy") << ep << 123456.f << german << "123,456 kW";
+    QTest::newRow("German negative") << pf << -950.f << german << "-0,950";
+    QTest::newRow("Swedish: plain minus") << p << -12345.f << swedish << "-1234,5 W";
+    QTest::newRow("Bengali: Western digits") << p << 1234.f << bengali << "123.4 W";
+    QTest::newRow("Arabic: Western digits, plain minus")
+        << pf << -950.f << arabic << (QStringLiteral("-0") + arabicPoint + QStringLiteral("950"));
+}
+
+void DisplayRulesTest::theLocaleChoosesOnlyTheDecimalSeparator() {
+    QFETCH(Rule, rule);
+    QFETCH(float, count);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+    QCOMPARE(rule(count, locale), shown);
 }
 
 void DisplayRulesTest::aSignBitOnZeroShowsNoMinus() {
