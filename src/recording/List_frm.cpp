@@ -119,12 +119,12 @@ void List_frm::appendSample(const QStringList& cells, const QDateTime& now) {
 }
 
 void List_frm::save() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The busy cursor comes after the dialog: an application-wide cursor would sit over the
+    // dialog too, while the user is still choosing the file.
     const QString path = FileDialogs::ChooseSaveFile(session_.ui, this);
-    if (path.isEmpty()) {
-        QApplication::restoreOverrideCursor();
+    if (path.isEmpty())
         return;
-    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     session_.SuspendPolling();
     const QString caption = windowTitle();
     const auto result = ListFileWriter::WriteRealTimeList(

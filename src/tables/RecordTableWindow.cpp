@@ -211,12 +211,11 @@ RecordTable RecordTableWindow::table() const {
 }
 
 void RecordTableWindow::save() {
-    session_.SuspendPolling();
+    // Polling and recording go on while the user picks a file; they stop only while it is written.
     const QString path = FileDialogs::ChooseSaveFile(session_.ui, this);
-    if (path.isEmpty()) {
-        session_.ResumePolling();
+    if (path.isEmpty())
         return;
-    }
+    session_.SuspendPolling();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString caption = windowTitle();
     const auto result = ListFileWriter::WriteDataList(path, table(), [this](int row) {

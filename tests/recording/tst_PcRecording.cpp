@@ -3,6 +3,7 @@
 #include "RecordingFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -169,7 +170,13 @@ void PcRecordingTest::savedListLeavesNothingBehind() {
     recorder.tick();
     const QString target = f.programDir.filePath(QStringLiteral("saved.tlg"));
     f.ui.saveAnswers.enqueue(target);
+    bool busyCursorOverDialog = true;
+    f.ui.whileSaveDialogShown = [&] {
+        busyCursorOverDialog = QApplication::overrideCursor() != nullptr;
+    };
     list->toolbarAction(QStringLiteral("Save"))->trigger();
+    QVERIFY(!busyCursorOverDialog);
+    QVERIFY(!QApplication::overrideCursor());
     QVERIFY(QFile::exists(target));
     QCOMPARE(linesOf(target).size(), 8);
     QVERIFY(filesIn(f.listDir(), QStringLiteral("*.mes")).isEmpty());

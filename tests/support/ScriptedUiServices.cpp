@@ -20,6 +20,8 @@ QString ScriptedUiServices::openFileName(QWidget*, const QString&, const QString
 QString ScriptedUiServices::saveFileName(QWidget*, const QString&, const QString&,
                                          const QString& filter) {
     fileFilters.append(filter);
+    if (whileSaveDialogShown)
+        whileSaveDialogShown();
     return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
 }
 

@@ -6,6 +6,7 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Answers dialogs from a script and records everything that was asked, for window tests.
 class ScriptedUiServices : public UiServices {
@@ -32,6 +33,8 @@ public:
     QQueue<QString> saveAnswers;
     // Printer dialog: a PDF file to print into, or an empty text to cancel.
     QQueue<QString> printerPdfAnswers;
+    // Runs while the save dialog is "shown", to look at the program's state at that moment.
+    std::function<void()> whileSaveDialogShown;
 
     // Record.
     QList<Message> messages;

@@ -5,6 +5,7 @@
 #include "Session.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QScrollBar>
@@ -141,7 +142,18 @@ void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
     window.setTable(in);
     const QString path = dir_.filePath(QStringLiteral("download.tlg"));
     ui_.saveAnswers.enqueue(path);
+    // While the user picks the file, polling and recording go on and the cursor is the normal one.
+    session_->ResumePolling();
+    bool pollingDuringDialog = false;
+    bool busyCursorOverDialog = true;
+    ui_.whileSaveDialogShown = [&] {
+        pollingDuringDialog = session_->pollingEnabled();
+        busyCursorOverDialog = QApplication::overrideCursor() != nullptr;
+    };
     window.toolbarAction(QStringLiteral("Save"))->trigger();
+    QVERIFY(pollingDuringDialog);
+    QVERIFY(!busyCursorOverDialog);
+    QVERIFY(!QApplication::overrideCursor());
     QVERIFY(ui_.messages.isEmpty());
     QCOMPARE(window.windowTitle(), QStringLiteral("DataList"));
     QVERIFY(session_->pollingEnabled());
