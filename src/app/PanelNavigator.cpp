@@ -4,7 +4,7 @@
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
 #include "Panel.h"
-#include "PanelToolbarIcons.h"
+#include "ToolbarIcons.h"
 #include "PcRecorder.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
@@ -78,7 +78,7 @@ void PanelNavigator::buildToolbar() {
         Button b;
         b.key = QLatin1String(e.key);
         b.tooltip = QLatin1String(e.tooltip);
-        b.action = bar->addAction(PanelToolbarIcons::icon(b.key), b.tooltip);
+        b.action = bar->addAction(ToolbarIcons::forKey(b.key), b.tooltip);
         b.action->setObjectName(b.key);
         b.action->setToolTip(b.tooltip);
         b.action->setEnabled(false); // until its flow is attached

@@ -86,4 +86,4 @@ void MeterCommandsTest::clockAnswersFillTheClock() {
 }
 
 QTEST_APPLESS_MAIN(MeterCommandsTest)
-#include "MeterCommandsTest.moc"
+#include "tst_MeterCommands.moc"

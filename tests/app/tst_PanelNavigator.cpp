@@ -396,4 +396,4 @@ void PanelNavigatorTest::manualPanelOpensTheManualOrItsFolder() {
 }
 
 QTEST_MAIN(PanelNavigatorTest)
-#include "PanelNavigatorTest.moc"
+#include "tst_PanelNavigator.moc"

@@ -417,4 +417,4 @@ void PanelTest::closingThePanelEndsTheProgram() {
 }
 
 QTEST_MAIN(PanelTest)
-#include "PanelTest.moc"
+#include "tst_Panel.moc"

@@ -247,4 +247,4 @@ void PanelRulesTest::energyTakesTheTimeTextsAndItsOwnThreshold() {
 }
 
 QTEST_APPLESS_MAIN(PanelRulesTest)
-#include "PanelRulesTest.moc"
+#include "tst_PanelRules.moc"

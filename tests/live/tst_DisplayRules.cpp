@@ -114,4 +114,4 @@ void DisplayRulesTest::aSignBitOnZeroShowsNoMinus() {
 }
 
 QTEST_APPLESS_MAIN(DisplayRulesTest)
-#include "DisplayRulesTest.moc"
+#include "tst_DisplayRules.moc"

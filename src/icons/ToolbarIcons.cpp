@@ -1,4 +1,4 @@
-#include "PanelToolbarIcons.h"
+#include "ToolbarIcons.h"
 
 #include "VectorIcon.h"
 
@@ -192,15 +192,90 @@ void help(QPainter& p, const QRectF& box, const QColor&) {
     p.setBrush(Paper);
     p.drawEllipse(QPointF(12, 18), 1.5, 1.5);
 }
+
+void save32(QPainter& p) {
+    p.setPen(QPen(QColor(20, 40, 90), 1.5));
+    p.setBrush(QColor(60, 100, 180));
+    QPainterPath body;
+    body.moveTo(4, 4);
+    body.lineTo(24, 4);
+    body.lineTo(28, 8);
+    body.lineTo(28, 28);
+    body.lineTo(4, 28);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setBrush(QColor(235, 235, 235));
+    p.drawRect(QRectF(9, 4, 13, 9));
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRect(QRectF(17, 6, 3, 5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 17, 16, 11));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.drawLine(QPointF(10, 21), QPointF(22, 21));
+    p.drawLine(QPointF(10, 24), QPointF(22, 24));
+}
+
+void print32(QPainter& p) {
+    p.setPen(QPen(QColor(50, 50, 50), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10));
+    p.setBrush(QColor(120, 120, 130));
+    p.drawRoundedRect(QRectF(3, 12, 26, 11), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 19, 14, 10));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.drawLine(QPointF(11, 23), QPointF(21, 23));
+    p.drawLine(QPointF(11, 26), QPointF(21, 26));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(80, 200, 80));
+    p.drawEllipse(QPointF(25, 15.5), 1.5, 1.5);
+}
+
+void plot32(QPainter& p) {
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3, 3, 26, 26));
+    p.setPen(QPen(QColor(200, 200, 200), 1));
+    for (int y = 9; y < 29; y += 6)
+        p.drawLine(QPointF(4, y), QPointF(28, y));
+    QPainterPath curve;
+    curve.moveTo(5, 22);
+    curve.cubicTo(10, 4, 15, 4, 18, 16);
+    curve.cubicTo(21, 26, 25, 20, 27, 9);
+    p.setPen(QPen(QColor(200, 40, 40), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+}
+
+// The file buttons of the list and table windows were designed on a 32-unit grid.
+void save(QPainter& p, const QRectF& box, const QColor&) {
+    toGrid(p, box);
+    p.scale(0.75, 0.75);
+    save32(p);
+}
+
+void print(QPainter& p, const QRectF& box, const QColor&) {
+    toGrid(p, box);
+    p.scale(0.75, 0.75);
+    print32(p);
+}
+
+void plot(QPainter& p, const QRectF& box, const QColor&) {
+    toGrid(p, box);
+    p.scale(0.75, 0.75);
+    plot32(p);
+}
 } // namespace
 
-QIcon PanelToolbarIcons::icon(const QString& key) {
+QIcon ToolbarIcons::forKey(const QString& key) {
     static const QHash<QString, void (*)(QPainter&, const QRectF&, const QColor&)> drawings{
         {QStringLiteral("Open"), openFile},       {QStringLiteral("Sampling"), sampling},
         {QStringLiteral("RTC"), clock},           {QStringLiteral("Key"), keypad},
         {QStringLiteral("List"), list},           {QStringLiteral("Graph"), graph},
         {QStringLiteral("SDMemory"), dataLogger}, {QStringLiteral("SingleRecord"), singleRecord},
         {QStringLiteral("Delete"), deleteFile},   {QStringLiteral("Help"), help},
+        {QStringLiteral("Save"), save},           {QStringLiteral("Print"), print},
+        {QStringLiteral("Plot"), plot},
     };
     const auto drawing = drawings.value(key);
     return drawing ? VectorIcon::make(drawing, QColor(40, 40, 40)) : QIcon();

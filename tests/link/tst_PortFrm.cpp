@@ -155,4 +155,4 @@ void PortFrmTest::deviceInstructionsAndTheSystemTool() {
 }
 
 QTEST_MAIN(PortFrmTest)
-#include "PortFrmTest.moc"
+#include "tst_PortFrm.moc"

@@ -428,4 +428,4 @@ void LiveDecoderTest::headerBytesAreStoredAsTheyCome() {
 }
 
 QTEST_APPLESS_MAIN(LiveDecoderTest)
-#include "LiveDecoderTest.moc"
+#include "tst_LiveDecoder.moc"

@@ -115,4 +115,4 @@ void SystemPortFactoryTest::createdPortsKeepTheMappingAfterTheFactoryIsGone() {
 }
 
 QTEST_GUILESS_MAIN(SystemPortFactoryTest)
-#include "SystemPortFactoryTest.moc"
+#include "tst_SystemPortFactory.moc"

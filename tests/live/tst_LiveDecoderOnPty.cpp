@@ -10,7 +10,7 @@ using Fault = MeterModel::Fault;
 
 Q_DECLARE_METATYPE(MeterModel::Fault)
 
-class LiveDecoderTestOnPty : public QObject {
+class LiveDecoderOnPtyTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -21,13 +21,13 @@ private slots:
     void pollOnALostPortDoesNotDecodeTheOldAnswerAgain();
 };
 
-void LiveDecoderTestOnPty::initTestCase() {
+void LiveDecoderOnPtyTest::initTestCase() {
     SimOnPty sim;
     if (!sim.isOpen())
         QSKIP("this system gives no pseudo-terminal");
 }
 
-void LiveDecoderTestOnPty::pollFailsOnlyOnAMissingOrShortAnswer_data() {
+void LiveDecoderOnPtyTest::pollFailsOnlyOnAMissingOrShortAnswer_data() {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("tickGoesOn");
     QTest::addColumn<bool>("decoded");
@@ -39,7 +39,7 @@ void LiveDecoderTestOnPty::pollFailsOnlyOnAMissingOrShortAnswer_data() {
     QTest::newRow("answer after the window") << Fault::Slow << false << false;
 }
 
-void LiveDecoderTestOnPty::pollFailsOnlyOnAMissingOrShortAnswer() {
+void LiveDecoderOnPtyTest::pollFailsOnlyOnAMissingOrShortAnswer() {
     QFETCH(Fault, fault);
     QFETCH(bool, tickGoesOn);
     QFETCH(bool, decoded);
@@ -63,7 +63,7 @@ void LiveDecoderTestOnPty::pollFailsOnlyOnAMissingOrShortAnswer() {
     }
 }
 
-void LiveDecoderTestOnPty::pollFollowsTheMetersPage() {
+void LiveDecoderOnPtyTest::pollFollowsTheMetersPage() {
     SimOnPty sim;
     MeterLink link(sim.portFor(1));
     QVERIFY(link.OpenPort(QStringLiteral(" 1")));
@@ -86,7 +86,7 @@ void LiveDecoderTestOnPty::pollFollowsTheMetersPage() {
     QCOMPARE(int(reading.HarmonicPhase), 2);
 }
 
-void LiveDecoderTestOnPty::pollInsideAnotherExchangeIsRefused() {
+void LiveDecoderOnPtyTest::pollInsideAnotherExchangeIsRefused() {
     SimOnPty sim;
     MeterLink link(sim.portFor(1));
     QVERIFY(link.OpenPort(QStringLiteral(" 1")));
@@ -100,7 +100,7 @@ void LiveDecoderTestOnPty::pollInsideAnotherExchangeIsRefused() {
     QCOMPARE(link.ReceiveBuffer.size(), 7);
 }
 
-void LiveDecoderTestOnPty::pollOnALostPortDoesNotDecodeTheOldAnswerAgain() {
+void LiveDecoderOnPtyTest::pollOnALostPortDoesNotDecodeTheOldAnswerAgain() {
     SimOnPty sim;
     MeterLink link(sim.portFor(1));
     QVERIFY(link.OpenPort(QStringLiteral(" 1")));
@@ -117,5 +117,5 @@ void LiveDecoderTestOnPty::pollOnALostPortDoesNotDecodeTheOldAnswerAgain() {
     QCOMPARE(reading.V1, -1.0f);
 }
 
-QTEST_GUILESS_MAIN(LiveDecoderTestOnPty)
-#include "LiveDecoderTestOnPty.moc"
+QTEST_GUILESS_MAIN(LiveDecoderOnPtyTest)
+#include "tst_LiveDecoderOnPty.moc"

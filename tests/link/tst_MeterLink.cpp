@@ -31,7 +31,7 @@ void letLateBytesArrive(int ms) {
 
 } // namespace
 
-class MeterLinkPtyTest : public QObject {
+class MeterLinkTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -52,13 +52,13 @@ private slots:
     void readTakesWhatWaitsBeforeTheEventLoopHasSeenIt();
 };
 
-void MeterLinkPtyTest::initTestCase() {
+void MeterLinkTest::initTestCase() {
     SimOnPty sim;
     if (!sim.isOpen())
         QSKIP("this system gives no pseudo-terminal");
 }
 
-void MeterLinkPtyTest::liveExchangeBringsTheWholeFrameAtLineSpeed() {
+void MeterLinkTest::liveExchangeBringsTheWholeFrameAtLineSpeed() {
     LinkOnSim t(/*pacing=*/true);
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     QElapsedTimer took;
@@ -75,7 +75,7 @@ void MeterLinkPtyTest::liveExchangeBringsTheWholeFrameAtLineSpeed() {
     QVERIFY2(ms >= 200, qPrintable(QString::number(ms)));
 }
 
-void MeterLinkPtyTest::silentMeterLeavesTheBufferEmpty() {
+void MeterLinkTest::silentMeterLeavesTheBufferEmpty() {
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     t.sim.model().setFault(Fault::Silent);
@@ -86,7 +86,7 @@ void MeterLinkPtyTest::silentMeterLeavesTheBufferEmpty() {
     }
 }
 
-void MeterLinkPtyTest::strayBytesAfterTheAnswerAreKept() {
+void MeterLinkTest::strayBytesAfterTheAnswerAreKept() {
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     t.sim.model().setFault(Fault::Noisy);
@@ -95,7 +95,7 @@ void MeterLinkPtyTest::strayBytesAfterTheAnswerAreKept() {
     QCOMPARE(quint8(t.link.ReceiveBuffer.at(140)), 0xAA);
 }
 
-void MeterLinkPtyTest::lateAnswerIsCutAndReadInputDrainsIt() {
+void MeterLinkTest::lateAnswerIsCutAndReadInputDrainsIt() {
     LinkOnSim t(/*pacing=*/true);
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     t.sim.model().setFault(Fault::Slow);
@@ -119,7 +119,7 @@ void MeterLinkPtyTest::lateAnswerIsCutAndReadInputDrainsIt() {
     QCOMPARE(t.link.ReceiveBuffer.size(), 141);
 }
 
-void MeterLinkPtyTest::openPortOnAnOpenPortAppliesTheNewSettings() {
+void MeterLinkTest::openPortOnAnOpenPortAppliesTheNewSettings() {
     LinkOnSim t;
     // Our own descriptor on the device, to look at the line settings the port leaves there.
     const int fd = ::open(qPrintable(t.sim.path()), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -150,7 +150,7 @@ void MeterLinkPtyTest::openPortOnAnOpenPortAppliesTheNewSettings() {
     QCOMPARE(t.link.ReceiveBuffer.size(), 141);
 }
 
-void MeterLinkPtyTest::sendFrameReopensAClosedPort() {
+void MeterLinkTest::sendFrameReopensAClosedPort() {
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     t.link.port().close();
@@ -162,7 +162,7 @@ void MeterLinkPtyTest::sendFrameReopensAClosedPort() {
     QTRY_VERIFY_WITH_TIMEOUT(t.sim.model().maxHold(), 2000);
 }
 
-void MeterLinkPtyTest::portThatCannotOpenFailsQuietly() {
+void MeterLinkTest::portThatCannotOpenFailsQuietly() {
     // COM 1 names a device that does not exist; COM 2 names nothing at all.
     auto factory = SystemPortFactory(
         [](const QString& name) {
@@ -184,7 +184,7 @@ void MeterLinkPtyTest::portThatCannotOpenFailsQuietly() {
     }
 }
 
-void MeterLinkPtyTest::portHeldByAnotherIsToldApart() {
+void MeterLinkTest::portHeldByAnotherIsToldApart() {
     SimOnPty sim;
     auto first = sim.portFor(1);
     auto second = sim.portFor(1);
@@ -197,7 +197,7 @@ void MeterLinkPtyTest::portHeldByAnotherIsToldApart() {
     QCOMPARE(second->open(1, settings, 0), SerialPort::OpenResult::Opened);
 }
 
-void MeterLinkPtyTest::meterOperationsInsideAWaitAreRefused() {
+void MeterLinkTest::meterOperationsInsideAWaitAreRefused() {
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     MeterModel& meter = t.sim.model();
@@ -238,7 +238,7 @@ void MeterLinkPtyTest::meterOperationsInsideAWaitAreRefused() {
     QVERIFY2(t.link.ReceiveBuffer.isEmpty(), qPrintable(t.link.ReceiveBuffer.toHex(' ')));
 }
 
-void MeterLinkPtyTest::nestedRefusalDoesNotOutliveTheExchange() {
+void MeterLinkTest::nestedRefusalDoesNotOutliveTheExchange() {
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     QTimer::singleShot(20, [&] { t.link.Transact(Frames::SetInterval(4)); });
@@ -263,7 +263,7 @@ void MeterLinkPtyTest::nestedRefusalDoesNotOutliveTheExchange() {
     QCOMPARE(int(t.sim.model().intervalIndex()), 4);
 }
 
-void MeterLinkPtyTest::delayLastsAtLeastTheRequestedTime_data() {
+void MeterLinkTest::delayLastsAtLeastTheRequestedTime_data() {
     QTest::addColumn<double>("seconds");
     QTest::newRow("none") << 0.0;
     QTest::newRow("negative") << -1.0;
@@ -272,7 +272,7 @@ void MeterLinkPtyTest::delayLastsAtLeastTheRequestedTime_data() {
     QTest::newRow("half a second") << 0.5;
 }
 
-void MeterLinkPtyTest::delayLastsAtLeastTheRequestedTime() {
+void MeterLinkTest::delayLastsAtLeastTheRequestedTime() {
     QFETCH(double, seconds);
     // A timer that is already due runs inside even the shortest wait: events are always pumped.
     bool pumped = false;
@@ -285,7 +285,7 @@ void MeterLinkPtyTest::delayLastsAtLeastTheRequestedTime() {
     QVERIFY2(ns >= qint64(seconds * 1e9), qPrintable(QString::number(ns)));
 }
 
-void MeterLinkPtyTest::meterCommandsOverTheLine() {
+void MeterLinkTest::meterCommandsOverTheLine() {
     LinkOnSim t(/*pacing=*/true);
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     MeterModel& meter = t.sim.model();
@@ -320,7 +320,7 @@ void MeterLinkPtyTest::meterCommandsOverTheLine() {
     QCOMPARE(int(meter.harmonicPhase()), 2);
 }
 
-void MeterLinkPtyTest::intervalReadFailsOnAShortAnswer() {
+void MeterLinkTest::intervalReadFailsOnAShortAnswer() {
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     for (Fault fault : {Fault::Short, Fault::Silent}) {
@@ -337,7 +337,7 @@ void MeterLinkPtyTest::intervalReadFailsOnAShortAnswer() {
     QCOMPARE(int(clock.ClockYear), 77);
 }
 
-void MeterLinkPtyTest::readTakesWhatWaitsBeforeTheEventLoopHasSeenIt() {
+void MeterLinkTest::readTakesWhatWaitsBeforeTheEventLoopHasSeenIt() {
     // A bare pseudo-terminal whose other end this test writes itself, so no event is pumped
     // between the bytes arriving and the read.
     int master = -1;
@@ -369,5 +369,5 @@ void MeterLinkPtyTest::readTakesWhatWaitsBeforeTheEventLoopHasSeenIt() {
     ::close(master);
 }
 
-QTEST_GUILESS_MAIN(MeterLinkPtyTest)
-#include "MeterLinkPtyTest.moc"
+QTEST_GUILESS_MAIN(MeterLinkTest)
+#include "tst_MeterLink.moc"

@@ -76,4 +76,4 @@ void ScanPortsTest::entriesAndPortNumbers() {
 }
 
 QTEST_APPLESS_MAIN(ScanPortsTest)
-#include "ScanPortsTest.moc"
+#include "tst_ScanPorts.moc"
