@@ -1,0 +1,3 @@
+#include "DiscMenuLog.h"
+
+Q_LOGGING_CATEGORY(lcDiscMenu, "discmenu", QtWarningMsg)
