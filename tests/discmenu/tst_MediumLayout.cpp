@@ -208,6 +208,8 @@ void MediumLayoutTest::installerThatCannotStartIsNamedToTheUser() {
     RecordingMenuServices services;
     services.startAnswer = startAnswer;
     MediumActions actions(medium, services);
+    if (onMedium)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not start")));
 
     QVERIFY(!actions.startInstaller(nullptr, QStringLiteral("USB Driver"),
                                     MediumPaths::SoftwareInstaller));
