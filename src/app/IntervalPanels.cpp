@@ -105,8 +105,6 @@ void IntervalPanels::SetBtn_Click() {
     if (index < 0)
         return; // the meter reported an interval the list does not hold and nobody chose one
     session_.MeterIntervalIndex = std::int16_t(index);
-    // Clicked while the polling tick waits for its answer: the command follows once the line is
-    // free instead of being dropped.
-    session_.whenLineFree.run(
-        [this, index] { SetMeterInterval(session_.link, std::int16_t(index)); });
+    // Clicked while the polling tick waits for its answer, it follows that answer on the line.
+    SetMeterInterval(session_.link, std::int16_t(index));
 }

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
 
@@ -101,18 +100,10 @@ void Panel::setComLblPort() {
 }
 
 void Panel::Timer1_Timer() {
-    // A tick never starts inside another exchange's wait: that one's answer would be taken away.
-    if (ticking_ || session_.link.busy())
+    // One live request at a time: ticks never pile up behind a slow or busy line.
+    if (tickUnderWay_)
         return;
-    QScopedValueRollback<bool> guard(ticking_, true);
-    if (runTick())
-        setComLblPort();
-    else
-        ComLbl->setText(NoCom); // every label keeps its last value
-}
-
-bool Panel::runTick() {
-    session_.link.ReadInput(); // stale bytes of an earlier, cut-off answer
+    tickUnderWay_ = true;
 
     switch (session_.IntervalPanelRequest) {
     case 1:
@@ -120,22 +111,44 @@ bool Panel::runTick() {
         session_.IntervalPanelRequest = 0;
         break;
     case 2:
-        // Without an answer the request stays, and the next tick asks again.
-        if (!ReadMeterInterval(session_.link, session_.MeterIntervalIndex))
-            return false;
-        intervals_->showMeterPanel(session_.MeterIntervalIndex);
-        session_.IntervalPanelRequest = 0;
-        break;
+        ReadMeterInterval(
+            session_.link, this,
+            [this](std::optional<std::int16_t> index) {
+                // Without an answer the request stays, and the next tick asks again.
+                if (!index) {
+                    endTick(false);
+                    return;
+                }
+                session_.MeterIntervalIndex = *index;
+                intervals_->showMeterPanel(*index);
+                session_.IntervalPanelRequest = 0;
+                pollLive();
+            },
+            /*drainFirst=*/true);
+        return;
     default:
         break;
     }
+    pollLive();
+}
 
-    if (session_.link.isOpen() && !PollLiveReading(session_.link, session_.liveReading))
-        return false;
+void Panel::pollLive() {
+    PollLiveReading(session_.link, session_.liveReading, this, [this](bool ok) {
+        if (ok) {
+            showLiveReading();
+            emit liveReadingShown();
+        }
+        endTick(ok);
+    });
+}
 
-    showLiveReading();
-    emit liveReadingShown();
-    return true;
+void Panel::endTick(bool ok) {
+    tickUnderWay_ = false;
+    if (ok)
+        setComLblPort();
+    else
+        ComLbl->setText(NoCom); // every label keeps its last value
+    emit tickEnded(ok);
 }
 
 void Panel::showLiveReading() {
@@ -160,10 +173,9 @@ void Panel::showLiveReading() {
 
 void Panel::harmonicChosen(int order, int phase) {
     session_.SuspendPolling();
-    session_.whenLineFree.run([this, order, phase] {
-        SelectHarmonic(session_.link, order, phase);
-        session_.ResumePolling();
-    });
+    Session* session = &session_;
+    SelectHarmonic(session_.link, order, phase, session,
+                   [session](bool) { session->ResumePolling(); });
 }
 
 void Panel::ComLbl_Click() {

@@ -26,8 +26,10 @@ public:
     // been told, and the caller ends the program.
     bool load();
 
-    // The polling tick (Timer1).
+    // The polling tick (Timer1): queues its exchanges and returns; tickEnded tells how it went.
+    // A tick whose exchanges are still queued or under way makes a new one do nothing.
     void Timer1_Timer();
+    bool tickUnderWay() const { return tickUnderWay_; }
     // The page choice and every label, from the session's LiveReading as it stands.
     void showLiveReading();
 
@@ -41,6 +43,8 @@ public:
 signals:
     // A tick has shown a new reading; the key panel follows MaxHold from here.
     void liveReadingShown();
+    // A polling tick has ended: shown (the port label reads "COM  n") or failed ("No  COM").
+    void tickEnded(bool ok);
     // The window was closed: the program ends.
     void closed();
 
@@ -49,13 +53,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool runTick();
+    void pollLive();
+    void endTick(bool ok);
     void ComLbl_Click();
     void harmonicChosen(int order, int phase);
     void setComLblPort();
 
     Session& session_;
-    bool ticking_ = false;
+    bool tickUnderWay_ = false;
     QToolBar* Toolbar1;
     QLabel* ComLbl;
     NormalPic* NormalPic_;

@@ -4,11 +4,11 @@
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
 #include "Panel.h"
-#include "ToolbarIcons.h"
 #include "PcRecorder.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "Session.h"
+#include "ToolbarIcons.h"
 #include "UiServices.h"
 
 #include <QAction>
@@ -139,16 +139,19 @@ void PanelNavigator::CheckFlag() {
 void PanelNavigator::openSampling() {
     if (session_.flags.SamplingRateFrmOpen)
         closeLoadedWindow(QStringLiteral("SamplingRateFrm"));
+    // Modal, but shown without a loop of its own: polling and every exchange go on meanwhile.
+    // OK leaves its request for the polling tick; the window deletes itself on closing.
     auto* chooser = new SamplingRateFrm(session_, &panel_);
-    chooser->exec(); // deletes itself on closing
+    chooser->show();
 }
 
 void PanelNavigator::openClock() {
     CheckFlag();
     if (session_.flags.KeyPanel_frmOpen && keyPanel_)
         keyPanel_->close();
+    // Modal without a loop of its own, so its clock commands go out while it is open.
     auto* clockWindow = new RTCSetup(session_, &panel_);
-    clockWindow->exec(); // deletes itself on closing
+    clockWindow->show(); // deletes itself on closing
 }
 
 void PanelNavigator::openKeyPanel() {

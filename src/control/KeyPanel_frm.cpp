@@ -141,11 +141,9 @@ void KeyPanel_frm::press(const KeyButton& key) {
     Session* session = &session_;
     const std::uint32_t mask = key.mask;
     const std::uint8_t leaveMax = key.leaveMax;
-    session_.whenLineFree.run([session, mask, leaveMax] {
-        session->SuspendPolling();
-        SendKey(session->link, mask, leaveMax);
-        session->ResumePolling();
-    });
+    // Polling comes back once the frame is out, also when this window has closed by then.
+    session->SuspendPolling();
+    SendKey(session->link, mask, leaveMax, session, [session](bool) { session->ResumePolling(); });
 }
 
 void KeyPanel_frm::followMeter() {

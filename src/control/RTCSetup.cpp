@@ -102,11 +102,18 @@ void RTCSetup::refresh() {
         return;
     }
     if (ShowMeterTime) {
-        QPointer<RTCSetup> self(this);
-        ReadMeterClock(session_.link, session_.meterClock);
-        if (!self || unloaded_)
-            return; // closed while the read waited for its answer
-        LblMeterTime->setText(MeterClockText::meterDisplay(session_.meterClock));
+        // One read at a time: a meter slower than this timer never gets a pile of requests.
+        if (!clockReadUnderWay_) {
+            clockReadUnderWay_ = true;
+            ReadMeterClock(session_.link, this, [this](bool ok, const QByteArray& answer) {
+                clockReadUnderWay_ = false;
+                if (ok)
+                    DecodeClockAnswer(answer, session_.meterClock);
+                // Without a 7-byte answer the last values stay on show.
+                if (ShowMeterTime && !unloaded_)
+                    LblMeterTime->setText(MeterClockText::meterDisplay(session_.meterClock));
+            });
+        }
     } else {
         LblMeterTime->setText(MeterCaption);
     }
@@ -118,8 +125,8 @@ void RTCSetup::setMeterTimeToSystemTime() {
     // read from the meter, so a meter that stops answering never shows BCD codes as a time.
     const MeterClock bcd = MeterClockText::bcdFromLocal(session_.now());
     qCDebug(lcControl) << "set meter clock" << MeterClockText::localText(session_.now());
-    MeterLink* link = &session_.link;
-    session_.whenLineFree.run([link, bcd] { SetMeterClock(*link, bcd); });
+    // Queued behind at most the clock read under way; the window stays open meanwhile.
+    SetMeterClock(session_.link, bcd);
     if (!unloaded_ && !Timer1.isActive())
         Timer1.start();
 }

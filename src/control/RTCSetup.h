@@ -45,4 +45,5 @@ private:
     QPushButton* CmdExit;
     QTimer Timer1;
     bool unloaded_ = false;
+    bool clockReadUnderWay_ = false;
 };

@@ -73,30 +73,51 @@ void DecodeClockAnswer(const QByteArray& answer, MeterClock& clock) {
     }
 }
 
-void SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax) {
-    link.SendFrame(Frames::Key(keyMask, leaveMax));
+namespace {
+MeterLink::Handler passOk(CommandDone done) {
+    if (!done)
+        return {};
+    return [done = std::move(done)](const ExchangeResult& r) { done(r.ok()); };
+}
+} // namespace
+
+void SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax, QObject* context,
+             CommandDone done) {
+    link.SendFrame(Frames::Key(keyMask, leaveMax), context, passOk(std::move(done)));
 }
 
-void ReadMeterClock(MeterLink& link, MeterClock& clock) {
-    if (link.Transact(Frames::ReadClock()))
-        DecodeClockAnswer(link.ReceiveBuffer, clock);
+void ReadMeterClock(MeterLink& link, QObject* context,
+                    std::function<void(bool ok, const QByteArray& answer)> done) {
+    link.Transact(Frames::ReadClock(), context, [done = std::move(done)](const ExchangeResult& r) {
+        if (done)
+            done(r.ok(), r.answer);
+    });
 }
 
-void SetMeterClock(MeterLink& link, const MeterClock& bcd) {
-    link.Transact(Frames::SetClock(bcd));
+void SetMeterClock(MeterLink& link, const MeterClock& bcd, QObject* context, CommandDone done) {
+    link.Transact(Frames::SetClock(bcd), context, passOk(std::move(done)));
 }
 
-bool ReadMeterInterval(MeterLink& link, std::int16_t& MeterIntervalIndex) {
-    if (!link.Transact(Frames::ReadInterval()) || link.ReceiveBuffer.size() < 2)
-        return false;
-    MeterIntervalIndex = static_cast<std::uint8_t>(link.ReceiveBuffer.at(1));
-    return true;
+void ReadMeterInterval(MeterLink& link, QObject* context,
+                       std::function<void(std::optional<std::int16_t> index)> done,
+                       bool drainFirst) {
+    link.Transact(
+        Frames::ReadInterval(), context,
+        [done = std::move(done)](const ExchangeResult& r) {
+            if (!done)
+                return;
+            if (!r.ok() || r.answer.size() < 2)
+                done(std::nullopt);
+            else
+                done(std::int16_t(static_cast<std::uint8_t>(r.answer.at(1))));
+        },
+        MeterLink::AnswerWindowMs, drainFirst);
 }
 
-void SetMeterInterval(MeterLink& link, std::int16_t index) {
-    link.Transact(Frames::SetInterval(index));
+void SetMeterInterval(MeterLink& link, std::int16_t index, QObject* context, CommandDone done) {
+    link.Transact(Frames::SetInterval(index), context, passOk(std::move(done)));
 }
 
-void SelectHarmonic(MeterLink& link, int order, int phase) {
-    link.Transact(Frames::SelectHarmonic(order, phase));
+void SelectHarmonic(MeterLink& link, int order, int phase, QObject* context, CommandDone done) {
+    link.Transact(Frames::SelectHarmonic(order, phase), context, passOk(std::move(done)));
 }

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // Frames of the meter-control commands (pure: no port involved).
 namespace Frames {
@@ -22,11 +24,25 @@ CommandFrame SelectHarmonic(int order, int phase);              // "E" 2
 // taken; a byte that is not BCD stops the decode, and the fields before it keep their new values.
 void DecodeClockAnswer(const QByteArray& answer, MeterClock& clock);
 
-// The commands, sent through the link.
-void SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax);
-void ReadMeterClock(MeterLink& link, MeterClock& clock);
-void SetMeterClock(MeterLink& link, const MeterClock& bcd);
-// False when the answer is shorter than 2 bytes (the caller treats it as a failed exchange).
-bool ReadMeterInterval(MeterLink& link, std::int16_t& MeterIntervalIndex);
-void SetMeterInterval(MeterLink& link, std::int16_t index);
-void SelectHarmonic(MeterLink& link, int order, int phase);
+// The commands, queued on the link. Each returns at once; `done` runs from the event loop once
+// the exchange has ended, unless `context` is gone by then. The exchange itself goes out whether
+// or not anyone still waits for it.
+using CommandDone = std::function<void(bool ok)>;
+
+// "B": written without an answer. ok: the frame left.
+void SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax,
+             QObject* context = nullptr, CommandDone done = {});
+// "C" 1. ok: the answer window passed; DecodeClockAnswer takes the answer.
+void ReadMeterClock(MeterLink& link, QObject* context,
+                    std::function<void(bool ok, const QByteArray& answer)> done);
+void SetMeterClock(MeterLink& link, const MeterClock& bcd, QObject* context = nullptr,
+                   CommandDone done = {});
+// "D" 1. Nothing when the exchange failed or the answer is shorter than 2 bytes (the caller
+// treats that as a failed exchange). `drainFirst` drops stale input before the frame.
+void ReadMeterInterval(MeterLink& link, QObject* context,
+                       std::function<void(std::optional<std::int16_t> index)> done,
+                       bool drainFirst = false);
+void SetMeterInterval(MeterLink& link, std::int16_t index, QObject* context = nullptr,
+                      CommandDone done = {});
+void SelectHarmonic(MeterLink& link, int order, int phase, QObject* context = nullptr,
+                    CommandDone done = {});

@@ -1,18 +1,48 @@
 #include "MeterLink.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 Q_LOGGING_CATEGORY(lcLink, "meter.link", QtWarningMsg)
 
-MeterLink::MeterLink(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
+namespace {
+// After a long exchange that ended before its last byte, the meter may still be sending: the next
+// exchange waits until the line has been quiet this long, so none of those bytes reach it.
+constexpr int QuietMs = 200;
+// A meter that never stops sending does not hold the queue for longer than this.
+constexpr int QuietLimitMs = 60000;
+} // namespace
+
+MeterLink::MeterLink(std::unique_ptr<SerialPort> port, QObject* parent)
+    : QObject(parent), port_(std::move(port)) {
+    kick_.setSingleShot(true);
+    kick_.setInterval(0);
+    connect(&kick_, &QTimer::timeout, this, &MeterLink::startNext);
+    // Precise: the answer window never ends before its 200 ms are up.
+    window_.setSingleShot(true);
+    window_.setTimerType(Qt::PreciseTimer);
+    connect(&window_, &QTimer::timeout, this, &MeterLink::answerWindowOver);
+    port_->setEvents({[this] { bytesArrived(); },
+                      [this] {
+                          // Told from inside the port's own work: close it once that is over.
+                          if (failurePending_)
+                              return;
+                          failurePending_ = true;
+                          QMetaObject::invokeMethod(
+                              this,
+                              [this] {
+                                  if (failurePending_)
+                                      portFailed();
+                              },
+                              Qt::QueuedConnection);
+                      }});
+}
+
+MeterLink::~MeterLink() {
+    // Exchanges still queued end with the program; nobody is left to hear of them.
+    port_->setEvents({});
+}
 
 bool MeterLink::OpenPort(const QString& portText, const QString& settings, int handshaking) {
-    // Closing the line under a waiting exchange would cut its answer off.
-    if (busy()) {
-        qCDebug(lcLink) << "OpenPort refused: the line is busy";
+    if (current_) {
+        qCDebug(lcLink) << "OpenPort refused: an exchange is under way";
         return false;
     }
     if (port_->isOpen())
@@ -24,88 +54,273 @@ bool MeterLink::OpenPort(const QString& portText, const QString& settings, int h
     lastPort_ = number;
     lastSettings_ = settings;
     lastHandshaking_ = handshaking;
+    failurePending_ = false;
     const bool opened =
         port_->open(number, settings, handshaking) == SerialPort::OpenResult::Opened;
+    if (opened)
+        sinceFailure_.invalidate();
+    else
+        sinceFailure_.start();
     qCDebug(lcLink) << "OpenPort" << number << port_->deviceName() << opened;
     return opened;
 }
 
-void MeterLink::sendUnchecked(const CommandFrame& frame) {
-    if (!port_->isOpen() && lastPort_ > 0)
-        port_->open(lastPort_, lastSettings_, lastHandshaking_);
-    if (!port_->isOpen())
-        return;
-    if (!port_->write(frame.toByteArray()))
-        qCDebug(lcLink) << "write failed";
+MeterLink::ExchangeId MeterLink::Transact(const CommandFrame& frame, QObject* context, Handler done,
+                                          int answerMs, bool drainFirst) {
+    Exchange e;
+    e.kind = Kind::Transact;
+    e.frame = frame;
+    e.answerMs = qMax(0, answerMs);
+    e.drainFirst = drainFirst;
+    e.hasContext = context != nullptr;
+    e.context = context;
+    e.done = std::move(done);
+    return enqueue(std::move(e));
 }
 
-void MeterLink::SendFrame(const CommandFrame& frame) {
-    if (busy()) {
-        qCDebug(lcLink) << "SendFrame refused: the line is busy";
+MeterLink::ExchangeId MeterLink::SendFrame(const CommandFrame& frame, QObject* context,
+                                           Handler done) {
+    Exchange e;
+    e.kind = Kind::Send;
+    e.frame = frame;
+    e.hasContext = context != nullptr;
+    e.context = context;
+    e.done = std::move(done);
+    return enqueue(std::move(e));
+}
+
+MeterLink::ExchangeId MeterLink::Gather(const LongExchange& exchange, QObject* context,
+                                        Handler done) {
+    Exchange e;
+    e.kind = Kind::Gather;
+    e.frame = exchange.frame;
+    e.gather = exchange;
+    e.hasContext = context != nullptr;
+    e.context = context;
+    e.done = std::move(done);
+    return enqueue(std::move(e));
+}
+
+MeterLink::ExchangeId MeterLink::enqueue(Exchange exchange) {
+    exchange.id = ++lastId_;
+    const ExchangeId id = exchange.id;
+    queue_.push_back(std::move(exchange));
+    // Started from the event loop: a handler never runs inside the call that queued it.
+    if (!current_ && !quieting_ && !kick_.isActive())
+        kick_.start();
+    return id;
+}
+
+void MeterLink::Cancel(ExchangeId id) {
+    if (current_ && current_->id == id) {
+        qCDebug(lcLink) << "cancelled under way after" << gathered_.size() << "bytes";
+        if (current_->kind == Kind::Gather && !settling_)
+            quieting_ = true; // the meter goes on sending what it was asked for
+        finish(ExchangeEnd::Cancelled, gathered_);
         return;
     }
-    sendUnchecked(frame);
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (it->id != id)
+            continue;
+        Exchange dropped = std::move(*it);
+        queue_.erase(it);
+        deliver(dropped, {ExchangeEnd::Cancelled, {}});
+        emit exchangeEnded(ExchangeEnd::Cancelled);
+        return;
+    }
 }
 
-void MeterLink::ReadAnswer() {
-    if (busy() || !port_->isOpen())
+void MeterLink::startNext() {
+    if (current_)
         return;
-    ReceiveBuffer = port_->readAll();
+    if (quieting_) {
+        // Drop what is still coming; the window timer ends the quiet time.
+        ReadInput();
+        quietSince_.start();
+        if (!quietFor_.isValid())
+            quietFor_.start();
+        window_.start(QuietMs);
+        return;
+    }
+    if (queue_.empty())
+        return;
+    current_ = std::make_unique<Exchange>(std::move(queue_.front()));
+    queue_.pop_front();
+    gathered_.clear();
+    settling_ = false;
+
+    if (!ensureOpen()) {
+        finish(ExchangeEnd::NoPort);
+        return;
+    }
+    switch (current_->kind) {
+    case Kind::Send:
+        if (writeFrame())
+            finish(ExchangeEnd::Done);
+        break;
+    case Kind::Transact:
+        if (current_->drainFirst)
+            ReadInput();
+        if (writeFrame())
+            window_.start(current_->answerMs);
+        break;
+    case Kind::Gather:
+        ReadInput();
+        if (current_->gather.settleMs > 0) {
+            settling_ = true;
+            window_.start(current_->gather.settleMs);
+        } else if (writeFrame()) {
+            window_.start(qMax(1, current_->gather.stallMs));
+        }
+        break;
+    }
+}
+
+bool MeterLink::ensureOpen() {
+    if (port_->isOpen())
+        return true;
+    if (lastPort_ <= 0)
+        return false;
+    // A device that is gone is tried again once a second, not on every exchange.
+    if (sinceFailure_.isValid() && sinceFailure_.elapsed() < ReopenIntervalMs)
+        return false;
+    failurePending_ = false;
+    const bool opened =
+        port_->open(lastPort_, lastSettings_, lastHandshaking_) == SerialPort::OpenResult::Opened;
+    if (opened)
+        sinceFailure_.invalidate();
+    else
+        sinceFailure_.start();
+    qCDebug(lcLink) << "reopen" << port_->deviceName() << opened;
+    return opened;
+}
+
+bool MeterLink::writeFrame() {
+    if (port_->write(current_->frame.toByteArray()))
+        return true;
+    qCDebug(lcLink) << "write failed: the device is gone";
+    failurePending_ = false;
+    portFailed();
+    return false;
+}
+
+void MeterLink::answerWindowOver() {
+    if (quieting_) {
+        ReadInput();
+        const bool lineQuiet = quietSince_.elapsed() >= QuietMs;
+        if (lineQuiet || quietFor_.elapsed() >= QuietLimitMs || !port_->isOpen()) {
+            quieting_ = false;
+            quietFor_.invalidate();
+            if (!queue_.empty())
+                kick_.start();
+        } else {
+            window_.start(int(QuietMs - quietSince_.elapsed()));
+        }
+        return;
+    }
+    if (!current_)
+        return;
+    switch (current_->kind) {
+    case Kind::Send:
+        break;
+    case Kind::Transact:
+        ReadAnswer();
+        finish(ExchangeEnd::Done, ReceiveBuffer);
+        break;
+    case Kind::Gather:
+        if (settling_) {
+            settling_ = false;
+            ReadInput();
+            if (writeFrame())
+                window_.start(qMax(1, current_->gather.stallMs));
+            return;
+        }
+        // Bytes the port had not announced yet still count before the line is called stalled.
+        if (takeGathered())
+            return;
+        qCDebug(lcLink) << "stalled after" << gathered_.size() << "of"
+                        << current_->gather.expectedBytes << "bytes";
+        finish(ExchangeEnd::Stalled, gathered_);
+        break;
+    }
+}
+
+void MeterLink::bytesArrived() {
+    if (quieting_) {
+        quietSince_.start();
+        return;
+    }
+    if (current_ && current_->kind == Kind::Gather && !settling_)
+        takeGathered();
+}
+
+bool MeterLink::takeGathered() {
+    const QByteArray chunk = port_->isOpen() ? port_->readAll() : QByteArray();
+    if (chunk.isEmpty())
+        return false;
+    gathered_ += chunk;
+    const LongExchange& g = current_->gather;
+    if (g.progress && (!current_->hasContext || current_->context))
+        g.progress(gathered_.size(), g.expectedBytes);
+    if (!current_)
+        return true; // the progress handler cancelled it
+    if (gathered_.size() >= g.expectedBytes)
+        finish(ExchangeEnd::Done, gathered_);
+    else
+        window_.start(qMax(1, g.stallMs));
+    return true;
+}
+
+void MeterLink::portFailed() {
+    failurePending_ = false;
+    qCDebug(lcLink) << "port failed:" << port_->deviceName() << "closed," << pending()
+                    << "exchange(s) dropped";
+    port_->close();
+    sinceFailure_.start();
+    quieting_ = false;
+    quietFor_.invalidate();
+    // Everything queued was meant for a device that is gone. Handlers may queue new exchanges;
+    // those stay queued and find the port closed.
+    std::deque<Exchange> dropped;
+    dropped.swap(queue_);
+    if (current_)
+        finish(ExchangeEnd::PortFailed, gathered_);
+    for (Exchange& e : dropped) {
+        deliver(e, {ExchangeEnd::PortFailed, {}});
+        emit exchangeEnded(ExchangeEnd::PortFailed);
+    }
+}
+
+void MeterLink::finish(ExchangeEnd end, QByteArray answer) {
+    window_.stop();
+    settling_ = false;
+    std::unique_ptr<Exchange> ended = std::move(current_);
+    gathered_.clear();
+    if (!ended)
+        return;
+    deliver(*ended, {end, std::move(answer)});
+    emit exchangeEnded(end);
+    if (!current_ && (!queue_.empty() || quieting_) && !kick_.isActive())
+        kick_.start();
+}
+
+void MeterLink::deliver(Exchange& exchange, const ExchangeResult& result) {
+    if (!exchange.done)
+        return;
+    if (exchange.hasContext && !exchange.context)
+        return; // whoever asked is gone
+    exchange.done(result);
 }
 
 void MeterLink::ReadInput() {
-    if (busy() || !port_->isOpen())
+    if (!port_->isOpen())
         return;
     port_->readAll();
     ReceiveBuffer.clear();
 }
 
-bool MeterLink::Transact(const CommandFrame& frame) {
-    if (busy()) {
-        qCDebug(lcLink) << "Transact refused: the line is busy";
-        ReceiveBuffer.clear();
-        return false;
-    }
-    ++busy_;
-    sendUnchecked(frame);
-    DelaySeconds(AnswerWindowSeconds);
-    if (port_->isOpen())
-        ReceiveBuffer = port_->readAll();
-    --busy_;
-    return true;
-}
-
-void MeterLink::DelaySeconds(double seconds) {
-    // Measured on a monotonic clock, not the time of day: a wait that spans midnight or a change
-    // of the PC clock still lasts its full time, so the answer window is never cut short there.
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 wanted = qMax<qint64>(0, qRound64(seconds * 1000.0));
-    QCoreApplication::processEvents();
-    while (clock.elapsed() < wanted) {
-        // A short nested loop: it sleeps until an event or the timer arrives, so the wait
-        // neither spins nor stops the windows from being served.
-        QEventLoop loop;
-        QTimer::singleShot(int(qMin<qint64>(wanted - clock.elapsed(), 20)), Qt::PreciseTimer, &loop,
-                           &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
-MeterLink::Exclusive::Exclusive(MeterLink& link) : link_(link), acquired_(!link.busy()) {
-    if (acquired_)
-        ++link_.busy_;
-}
-
-MeterLink::Exclusive::~Exclusive() {
-    if (acquired_)
-        --link_.busy_;
-}
-
-void MeterLink::sendWithin(const CommandFrame& frame) {
-    sendUnchecked(frame);
-}
-
-QByteArray MeterLink::takeWaiting() {
-    return port_->isOpen() ? port_->readAll() : QByteArray();
+void MeterLink::ReadAnswer() {
+    if (!port_->isOpen())
+        return;
+    ReceiveBuffer = port_->readAll();
 }

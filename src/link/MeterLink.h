@@ -4,72 +4,153 @@
 #include "SerialPort.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
 #include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
-// The only road to the meter: one serial port, one frame out, a fixed wait, whatever arrived in.
+// How an exchange ended. Every queued exchange ends exactly once, and its handler runs from the
+// event loop, never inside the call that queued it.
+enum class ExchangeEnd {
+    Done,       // frame written; the answer window has passed, or the expected length arrived
+    NoPort,     // the port is closed and could not be opened again now
+    PortFailed, // the device failed (an adapter pulled out): the port is closed, the queue dropped
+    Stalled,    // a long exchange saw no byte for its stall time
+    Cancelled,  // the caller cancelled it
+};
+
+struct ExchangeResult {
+    ExchangeEnd end = ExchangeEnd::Done;
+    // What arrived: after an answer window everything waiting then (ReadAnswer); for a long
+    // exchange every byte gathered, also when it ended early. Empty for a frame without answer.
+    QByteArray answer;
+    bool ok() const { return end == ExchangeEnd::Done; }
+};
+
+// A long exchange: one frame out, then bytes gathered as they arrive until the expected length
+// is in, the line stalls, or the caller cancels. A logger download is one.
+struct LongExchange {
+    CommandFrame frame;
+    // Ends Done as soon as this many bytes (or more: surplus bytes are kept) have arrived.
+    qsizetype expectedBytes = 0;
+    // Ends Stalled when no byte arrives for this long, counted from the frame for the first one.
+    int stallMs = 3000;
+    // Before the frame: drop stale input, wait this long, drop again (a meter still busy with an
+    // earlier answer finishes it first). 0 drops once and sends at once.
+    int settleMs = 200;
+    // Called from the event loop whenever bytes arrived, with the total so far.
+    std::function<void(qsizetype received, qsizetype expected)> progress;
+};
+
+// The one road to the meter. It owns the serial port and runs exchanges one at a time, in the
+// order they were queued, driven by the event loop: the frame goes out, a single-shot timer keeps
+// the answer window, and when it ends whatever arrived goes to the exchange's handler. Nothing
+// waits inside a call: every call returns at once and the handler runs later. No two exchanges
+// ever share the wire, so a key pressed while the polling tick waits for its answer follows that
+// answer instead of being dropped or mixed into it.
 //
-// Waits pump window events, so a click or a timer can run inside another exchange's wait. Such a
-// nested meter operation is refused (the caller sees an empty answer) instead of being put on the
-// wire in the middle of the exchange that is waiting.
-class MeterLink {
+// A port that fails under way is closed at once; the exchange under way and everything queued
+// behind it end as PortFailed. A later exchange opens it again, at most once a second, so a
+// meter that is gone costs no more than one failed open a second.
+//
+// Handlers take a context object: when it is gone by the time the exchange ends, the handler is
+// not called (the exchange itself still runs, so a click is never lost with its window).
+class MeterLink : public QObject {
+    Q_OBJECT
 public:
     static constexpr const char* LineSettings = "19200,n,8,1";
-    static constexpr double AnswerWindowSeconds = 0.2;
+    static constexpr int AnswerWindowMs = 200;
+    static constexpr int ReopenIntervalMs = 1000;
 
-    explicit MeterLink(std::unique_ptr<SerialPort> port);
+    using Handler = std::function<void(const ExchangeResult&)>;
+    using ExchangeId = quint64;
+
+    explicit MeterLink(std::unique_ptr<SerialPort> port, QObject* parent = nullptr);
+    ~MeterLink() override;
 
     // Closes an open port, then opens COM <numeric value of portText>. False when it cannot, and
-    // while an exchange waits (the line is not pulled from under it).
+    // while an exchange is under way (the line is not pulled from under it).
     bool OpenPort(const QString& portText, const QString& settings = LineSettings,
                   int handshaking = 0);
-    // Writes one frame; opens the port first if it is closed. Failures are silent.
-    void SendFrame(const CommandFrame& frame);
-    // Replaces ReceiveBuffer with everything waiting. A closed port leaves it unchanged.
-    void ReadAnswer();
-    // Throws away everything waiting and empties ReceiveBuffer.
-    void ReadInput();
-    // SendFrame, DelaySeconds(0.2), ReadAnswer. False when refused because another exchange is
-    // under way; ReceiveBuffer is then empty.
-    bool Transact(const CommandFrame& frame);
-    // Waits at least `seconds` on a monotonic clock while pumping events (always pumps once).
-    static void DelaySeconds(double seconds);
 
-    // True while an exchange or an exclusive section (a download) holds the line.
-    bool busy() const { return busy_ > 0; }
+    // Queues frame out, answer window of `answerMs`, everything waiting handed to `done`.
+    // `drainFirst` drops stale input before the frame (bytes of an earlier cut-off answer).
+    ExchangeId Transact(const CommandFrame& frame, QObject* context, Handler done,
+                        int answerMs = AnswerWindowMs, bool drainFirst = false);
+    // Queues a frame that has no answer; `done` runs once it is written (or failed).
+    ExchangeId SendFrame(const CommandFrame& frame, QObject* context = nullptr, Handler done = {});
+    // Queues a long exchange; `done` gets every byte gathered.
+    ExchangeId Gather(const LongExchange& exchange, QObject* context, Handler done);
+    // A queued exchange is dropped, one under way ends now; either ends Cancelled. An exchange
+    // that has already ended is left alone.
+    void Cancel(ExchangeId id);
 
-    // Holds the line for a longer operation (a logger download): while it lives, every other
-    // exchange is refused. Check `acquired()`: a section cannot start inside another exchange.
-    class Exclusive {
-    public:
-        explicit Exclusive(MeterLink& link);
-        ~Exclusive();
-        Exclusive(const Exclusive&) = delete;
-        Exclusive& operator=(const Exclusive&) = delete;
-        bool acquired() const { return acquired_; }
-
-    private:
-        MeterLink& link_;
-        bool acquired_;
-    };
-    // Operations for the holder of an Exclusive section; they bypass the busy check.
-    void sendWithin(const CommandFrame& frame);
-    QByteArray takeWaiting();
-
-    SerialPort& port() { return *port_; }
+    // Nothing queued and nothing under way.
+    bool idle() const { return !current_ && queue_.empty() && !quieting_; }
+    // Exchanges queued or under way.
+    int pending() const { return int(queue_.size()) + (current_ ? 1 : 0); }
     bool isOpen() const { return port_->isOpen(); }
+    SerialPort& port() { return *port_; }
 
     // The bytes of the last ReadAnswer or ReadInput; index k is the k-th byte received.
     QByteArray ReceiveBuffer;
 
+signals:
+    // An exchange has ended (after its handler ran).
+    void exchangeEnded(ExchangeEnd end);
+
 private:
-    void sendUnchecked(const CommandFrame& frame);
+    enum class Kind { Transact, Send, Gather };
+    struct Exchange {
+        ExchangeId id = 0;
+        Kind kind = Kind::Transact;
+        CommandFrame frame;
+        int answerMs = AnswerWindowMs;
+        bool drainFirst = false;
+        LongExchange gather;
+        bool hasContext = false;
+        QPointer<QObject> context;
+        Handler done;
+    };
+
+    ExchangeId enqueue(Exchange exchange);
+    void startNext();
+    bool ensureOpen();
+    bool writeFrame();
+    void answerWindowOver();
+    void bytesArrived();
+    bool takeGathered();
+    void portFailed();
+    void finish(ExchangeEnd end, QByteArray answer = {});
+    void deliver(Exchange& exchange, const ExchangeResult& result);
+
+    // The steps of an exchange.
+    void ReadInput();
+    void ReadAnswer();
+
     std::unique_ptr<SerialPort> port_;
-    int busy_ = 0;
-    // Remembered from the last OpenPort, so that SendFrame can reopen a port that was closed.
+    std::deque<Exchange> queue_;
+    std::unique_ptr<Exchange> current_;
+    ExchangeId lastId_ = 0;
+    QByteArray gathered_;
+    QTimer kick_;   // starts the next exchange from the event loop
+    QTimer window_; // answer window, settle time, stall time
+    bool settling_ = false;
+    bool failurePending_ = false;
+    // After a long exchange cut short: dropping what the meter still sends until the line is quiet.
+    bool quieting_ = false;
+    QElapsedTimer quietSince_;
+    QElapsedTimer quietFor_;
+    // Remembered from the last OpenPort, so that a closed port can be opened again.
     int lastPort_ = 0;
     QString lastSettings_;
     int lastHandshaking_ = 0;
+    // Since the port last failed or could not be opened; invalid while it works.
+    QElapsedTimer sinceFailure_;
 };

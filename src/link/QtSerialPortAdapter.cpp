@@ -60,8 +60,25 @@ std::optional<QSerialPort::FlowControl> QtSerialPortAdapter::flowControlFor(int 
     }
 }
 
-QtSerialPortAdapter::QtSerialPortAdapter(DeviceResolver resolver)
-    : resolver_(std::move(resolver)) {}
+QtSerialPortAdapter::QtSerialPortAdapter(DeviceResolver resolver) : resolver_(std::move(resolver)) {
+    QObject::connect(&port_, &QSerialPort::readyRead, [this] {
+        if (events_.bytesArrived)
+            events_.bytesArrived();
+    });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+        // A device that went away (adapter pulled out, pseudo-terminal closed) reports a resource
+        // error, on every read the event loop tries, until the port is closed.
+        if (e == QSerialPort::ResourceError && port_.isOpen()) {
+            qCDebug(lcLink) << "device failed:" << device_ << port_.errorString();
+            if (events_.failed)
+                events_.failed();
+        }
+    });
+}
+
+void QtSerialPortAdapter::setEvents(Events events) {
+    events_ = std::move(events);
+}
 
 SerialPort::OpenResult QtSerialPortAdapter::open(int commPort, const QString& settings,
                                                  int handshaking) {
@@ -98,6 +115,7 @@ SerialPort::OpenResult QtSerialPortAdapter::open(int commPort, const QString& se
 void QtSerialPortAdapter::close() {
     if (port_.isOpen())
         port_.close();
+    port_.clearError();
 }
 
 bool QtSerialPortAdapter::isOpen() const {
@@ -110,8 +128,12 @@ bool QtSerialPortAdapter::write(const QByteArray& bytes) {
     if (port_.write(bytes) != bytes.size())
         return false;
     // Hand the frame to the driver now instead of on the next event-loop turn; with nothing
-    // waiting in the way this returns at once.
+    // waiting in the way this returns at once. QSerialPort takes any write into its own buffer,
+    // so a device that is gone shows only here: nothing left the buffer, or the port failed.
     port_.flush();
+    const auto error = port_.error();
+    if (error == QSerialPort::ResourceError || error == QSerialPort::WriteError)
+        return false;
     return true;
 }
 

@@ -34,9 +34,11 @@ public:
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
     QString deviceName() const override;
+    void setEvents(Events events) override;
 
 private:
     DeviceResolver resolver_;
     QSerialPort port_;
     QString device_;
+    Events events_;
 };

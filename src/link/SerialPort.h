@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // What the transport needs of a serial port. The production port is QSerialPort; tests may put a
@@ -27,6 +28,15 @@ public:
     virtual QByteArray readAll() = 0;
     // The device the port was last opened on (or would be), for messages.
     virtual QString deviceName() const = 0;
+
+    // Whom the port tells, from the event loop, that bytes have arrived and that the device failed
+    // under way (a USB adapter pulled out). A port that cannot tell keeps the default: its bytes
+    // are then found only when read, and a failure only when a write fails.
+    struct Events {
+        std::function<void()> bytesArrived;
+        std::function<void()> failed;
+    };
+    virtual void setEvents(Events events) { (void)events; }
 };
 
 // Creates ports and tells which device a "COM n" entry stands for.

@@ -144,10 +144,16 @@ LiveDecode DecodeLiveFrame(const QByteArray& answer, LiveReading& r) {
     return LiveDecode::Accepted;
 }
 
-bool PollLiveReading(MeterLink& link, LiveReading& reading) {
-    // A port that is closed (and could not be reopened) reads nothing: what is left in the buffer
-    // is an older answer, and decoding it again would show stale values as live.
-    if (!link.Transact(Frames::Live()) || !link.isOpen())
-        return false;
-    return DecodeLiveFrame(link.ReceiveBuffer, reading) != LiveDecode::Short;
+void PollLiveReading(MeterLink& link, LiveReading& reading, QObject* context,
+                     std::function<void(bool ok)> done) {
+    link.Transact(
+        Frames::Live(), context,
+        [&reading, done = std::move(done)](const ExchangeResult& r) {
+            // A port that failed or could not be opened read nothing: decoding what an earlier
+            // exchange left would show stale values as live.
+            const bool ok = r.ok() && DecodeLiveFrame(r.answer, reading) != LiveDecode::Short;
+            if (done)
+                done(ok);
+        },
+        MeterLink::AnswerWindowMs, /*drainFirst=*/true);
 }

@@ -3,7 +3,6 @@
 #include "LiveReading.h"
 #include "MeterClock.h"
 #include "MeterLink.h"
-#include "WhenLineFree.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -38,10 +37,10 @@ public:
     Session(std::unique_ptr<SerialPort> port, UiServices& ui, QObject* parent = nullptr);
 
     UiServices& ui;
-    MeterLink link; // owns the serial port and ReceiveBuffer
+    // Owns the serial port and ReceiveBuffer; every exchange with the meter is queued here, so
+    // the polling tick, the windows' commands and downloads go out one after another.
+    MeterLink link;
     LiveReading liveReading;
-    // Commands that a click asks for while another exchange holds the line wait here, in order.
-    WhenLineFree whenLineFree{link};
 
     QString PortNumber;                    // last two characters of the chosen "COM  n" entry
     float PcIntervalMs = 1000;             // PC sampling interval as files and printouts report it

@@ -1,9 +1,10 @@
-#include "Panel.h"
 #include "EnergyPic.h"
 #include "HarmonicPic.h"
 #include "LiveDecoder.h"
 #include "MeterCommands.h"
 #include "NormalPic.h"
+#include "Panel.h"
+#include "PluggableSim.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"
 #include "SimOnPty.h"
@@ -12,6 +13,7 @@
 #include "ThdPic.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -19,9 +21,9 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+#include <ctime>
 
-// The real port to the simulator, with a record of every frame the program wrote on it. A test
+namespace {
 
 // The panel on the simulated meter behind "COM  <port>". Polling is left to the test: it calls
 // the tick itself, so every exchange is one the test asked for.
@@ -34,6 +36,12 @@ struct Rig {
         const bool ok = panel.load();
         session.SuspendPolling();
         return ok;
+    }
+    // One polling tick, run to its end.
+    bool tick() {
+        QSignalSpy ended(&panel, &Panel::tickEnded);
+        panel.Timer1_Timer();
+        return ended.wait(5000);
     }
     template <typename T> T* child(const char* name) {
         auto* c = panel.findChild<T*>(QString::fromLatin1(name));
@@ -71,6 +79,24 @@ struct Rig {
     Panel panel;
 };
 
+// CPU time this process has used, in milliseconds.
+double cpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Counts the paint events a widget receives.
+class Paints : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray b;
     for (int v : values)
@@ -90,6 +116,8 @@ private slots:
     void wiringOfTheMeterChoosesRowsAndPicture_data();
     void wiringOfTheMeterChoosesRowsAndPicture();
     void pagesFollowTheMeter();
+    void ticksNeverPileUpBehindTheLine();
+    void unpluggedMeterShowsNoComAndComesBackWhenPluggedIn();
     void harmonicListsFollowTheMeterAndOnlyTheUserSends();
     void aChoiceMadeWhileTheTickWaitsIsSentAfterIt();
     void anOrderOrPhaseOutsideTheListsKeepsThePanelRunning();
@@ -151,7 +179,7 @@ void PanelTest::aSilentMeterShowsNoComAndKeepsEveryLabel() {
     Rig rig;
     QVERIFY(rig.load());
     QSignalSpy shown(&rig.panel, &Panel::liveReadingShown);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(shown.count(), 1);
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
     const LiveReading& r = rig.session.liveReading;
@@ -166,7 +194,7 @@ void PanelTest::aSilentMeterShowsNoComAndKeepsEveryLabel() {
 
     rig.sim.model().setFault(MeterModel::Fault::Silent);
     rig.sim.model().setWiring(MeterModel::W1P2W);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
     auto after = rig.labels();
     after.insert(QStringLiteral("ComLbl"), before.value(QStringLiteral("ComLbl")));
@@ -174,12 +202,12 @@ void PanelTest::aSilentMeterShowsNoComAndKeepsEveryLabel() {
     QCOMPARE(shown.count(), 1);
 
     rig.sim.model().setFault(MeterModel::Fault::Short);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
     QCOMPARE(rig.text("WireLbl"), QStringLiteral("3P4W"));
 
     rig.sim.model().setFault(MeterModel::Fault::None);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
     QCOMPARE(rig.text("WireLbl"), QStringLiteral("1P2W"));
     QCOMPARE(shown.count(), 2);
@@ -205,7 +233,7 @@ void PanelTest::wiringOfTheMeterChoosesRowsAndPicture() {
     Rig rig;
     QVERIFY(rig.load());
     rig.sim.model().setWiring(std::uint8_t(wiring));
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
     for (const char* name : {"P1P2W", "P1P3W", "P3P3W2M", "P3P3W3M", "P3P4W"})
         QCOMPARE(rig.child<QWidget>(name)->isHidden(), picture != QLatin1String(name));
@@ -226,16 +254,16 @@ void PanelTest::pagesFollowTheMeter() {
                 pages.append(QLatin1String(name));
         return pages;
     };
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(shown(), QStringList{"NormalPic"});
 
     rig.sim.model().pressKeys(MeterModel::KeyEnergy, 0);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(shown(), (QStringList{"NormalPic", "EnergyPic"}));
     QVERIFY(rig.text("EnergyStartTimeLbl").startsWith(QStringLiteral("StartTime : 20")));
 
     rig.sim.model().pressKeys(MeterModel::KeyThd, 0);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(shown(), QStringList{"ThdPic"});
     QCOMPARE(rig.text("ThdrU1Val"),
              PanelRules::thd(rig.session.liveReading, rig.panel.locale()).thdr[0]);
@@ -243,15 +271,105 @@ void PanelTest::pagesFollowTheMeter() {
 
     rig.sim.model().pressKeys(MeterModel::KeyThd, 0);
     rig.sim.model().pressKeys(MeterModel::KeyMag, 0);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(shown(), QStringList{"HarmonicPic"});
+}
+
+void PanelTest::ticksNeverPileUpBehindTheLine() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.sim.model().setFault(MeterModel::Fault::Silent);
+    // Something holds the line for about a second while the polling timer goes on ticking.
+    LongExchange held;
+    held.frame = CommandFrame::make('F', 4, 1, 2);
+    held.expectedBytes = 1025;
+    held.settleMs = 0;
+    held.stallMs = 1000;
+    rig.session.link.Gather(held, nullptr, {});
+    rig.written.clear();
+    rig.session.ResumePolling();
+    QTest::qWait(700); // two ticks at least
+    QVERIFY(rig.panel.tickUnderWay());
+    QCOMPARE(rig.session.link.pending(), 2); // the long exchange and one live request behind it
+    QCOMPARE(rig.written.size(), 1);
+
+    // Once the line is free the one tick goes out, and the ticks after it find the meter silent.
+    rig.sim.model().setFault(MeterModel::Fault::None);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.framesStartingWith('E', 1).size() >= 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text("ComLbl"), QStringLiteral("COM   1"), 2000);
+    QVERIFY(rig.session.link.pending() <= 1);
+}
+
+void PanelTest::unpluggedMeterShowsNoComAndComesBackWhenPluggedIn() {
+    PluggableSim sim;
+    ScriptedUiServices ui;
+    QList<QByteArray> written;
+    auto tapped = std::make_unique<TappedPort>(sim.portFor(1), written);
+    TappedPort* port = tapped.get();
+    Session session(std::move(tapped), ui);
+    session.PortNumber = QStringLiteral(" 1");
+    Panel panel(session);
+    QVERIFY(panel.load());
+    panel.show();
+    auto* comLbl = panel.findChild<QLabel*>(QStringLiteral("ComLbl"));
+    auto* wireLbl = panel.findChild<QLabel*>(QStringLiteral("WireLbl"));
+    QTRY_COMPARE_WITH_TIMEOUT(comLbl->text(), QStringLiteral("COM   1"), 2000);
+
+    // What a meter that does not answer costs: a polling tick every 250 ms, each answer window
+    // waited out.
+    sim.model().setFault(MeterModel::Fault::Silent);
+    QTRY_COMPARE_WITH_TIMEOUT(comLbl->text(), QStringLiteral("No  COM"), 2000);
+    double start = cpuMs();
+    QTest::qWait(2000);
+    const double silentMs = cpuMs() - start;
+    sim.model().setFault(MeterModel::Fault::None);
+    QTRY_COMPARE_WITH_TIMEOUT(comLbl->text(), QStringLiteral("COM   1"), 2000);
+
+    // Pulled out.
+    sim.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(comLbl->text(), QStringLiteral("No  COM"), 2000);
+    QVERIFY(!session.link.isOpen());
+    const int opensBefore = port->opens;
+    written.clear();
+    Paints paints;
+    panel.centralWidget()->installEventFilter(&paints);
+    start = cpuMs();
+    QTest::qWait(2000);
+    const double unpluggedMs = cpuMs() - start;
+    qInfo("CPU over 2 s: %.1f ms silent meter, %.1f ms unplugged", silentMs, unpluggedMs);
+    // No spinning: one open tried a second, nothing written, no more work than a silent meter.
+    QVERIFY2(port->opens - opensBefore <= 3,
+             qPrintable(QString::number(port->opens - opensBefore)));
+    QVERIFY(written.isEmpty());
+    QVERIFY2(
+        unpluggedMs <= 2 * silentMs + 40,
+        qPrintable(QStringLiteral("%1 ms unplugged, %2 ms silent").arg(unpluggedMs).arg(silentMs)));
+    // The window still answers and repaints.
+    const int painted = paints.count;
+    panel.centralWidget()->update();
+    QTRY_VERIFY(paints.count > painted);
+    const QString caption = panel.windowTitle();
+    QTest::mouseClick(comLbl, Qt::LeftButton);
+    QVERIFY(panel.windowTitle() != caption);
+    QCOMPARE(comLbl->text(), QStringLiteral("No  COM"));
+
+    // Back at the same path, with the meter on another wiring: live values within two seconds.
+    sim.model().setWiring(MeterModel::W1P2W);
+    QElapsedTimer back;
+    back.start();
+    QVERIFY(sim.plugIn());
+    QTRY_VERIFY_WITH_TIMEOUT(comLbl->text() == QStringLiteral("COM   1") &&
+                                 wireLbl->text() == QStringLiteral("1P2W"),
+                             2000);
+    QVERIFY2(back.elapsed() <= 2000, qPrintable(QString::number(back.elapsed())));
+    QVERIFY(session.link.isOpen());
 }
 
 void PanelTest::harmonicListsFollowTheMeterAndOnlyTheUserSends() {
     Rig rig;
     QVERIFY(rig.load());
     rig.meterAnswers(Frames::SelectHarmonic(7, 2)); // chosen with the meter's own keys
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     auto* order = rig.child<QComboBox>("IndexCbx");
     auto* phase = rig.child<QComboBox>("PhaseCbx");
     QCOMPARE(order->currentText(), QStringLiteral("7"));
@@ -265,35 +383,38 @@ void PanelTest::harmonicListsFollowTheMeterAndOnlyTheUserSends() {
     QVERIFY(rig.framesStartingWith('E', 2).isEmpty());
 
     QTest::keyClick(order, Qt::Key_Down);
-    QCOMPARE(rig.framesStartingWith('E', 2), QList<QByteArray>{bytes({0x45, 2, 8, 2, 0, 0, 0, 0})});
+    QVERIFY(!rig.session.pollingEnabled()); // while the choice goes out
+    QTRY_COMPARE(rig.framesStartingWith('E', 2),
+                 QList<QByteArray>{bytes({0x45, 2, 8, 2, 0, 0, 0, 0})});
     QTRY_COMPARE(int(rig.sim.model().harmonicOrder()), 8);
-    QVERIFY(rig.session.pollingEnabled());
+    QTRY_VERIFY(rig.session.pollingEnabled());
 }
 
 void PanelTest::aChoiceMadeWhileTheTickWaitsIsSentAfterIt() {
     Rig rig;
     QVERIFY(rig.load());
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     rig.written.clear();
     auto* phase = rig.child<QComboBox>("PhaseCbx");
     // The click lands inside the tick's answer window.
     QTimer::singleShot(60, phase, [&] {
-        QVERIFY(rig.session.link.busy());
+        QVERIFY(rig.panel.tickUnderWay());
+        QCOMPARE(rig.session.link.pending(), 1);
         QTest::keyClick(phase, Qt::Key_Down);
     });
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
     QTRY_COMPARE(rig.framesStartingWith('E', 2).size(), 1);
     QCOMPARE(rig.framesStartingWith('E', 2).first(), bytes({0x45, 2, 1, 1, 0, 0, 0, 0}));
     QCOMPARE(rig.written.first().left(2), bytes({0x45, 1}));
     QTRY_COMPARE(int(rig.sim.model().harmonicPhase()), 1);
-    QVERIFY(rig.session.pollingEnabled());
+    QTRY_VERIFY(rig.session.pollingEnabled());
 }
 
 void PanelTest::anOrderOrPhaseOutsideTheListsKeepsThePanelRunning() {
     Rig rig;
     QVERIFY(rig.load());
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     const QString captionBefore = rig.child<QGroupBox>("PhaseFm")->title();
     // A meter reporting an order and a phase that the lists do not hold.
     rig.tappedPort->alter = [](QByteArray& answer) {
@@ -304,7 +425,7 @@ void PanelTest::anOrderOrPhaseOutsideTheListsKeepsThePanelRunning() {
     };
     rig.sim.model().pressKeys(MeterModel::KeyEnergy, 0);
     rig.sim.model().setWiring(MeterModel::W3P3W3M);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));
     QCOMPARE(rig.child<QComboBox>("IndexCbx")->currentIndex(), -1);
     QCOMPARE(rig.child<QComboBox>("PhaseCbx")->currentIndex(), -1);
@@ -317,7 +438,8 @@ void PanelTest::anOrderOrPhaseOutsideTheListsKeepsThePanelRunning() {
 
     // A choice from the empty lists brings the meter back to an order and phase it has.
     QTest::keyClick(rig.child<QComboBox>("PhaseCbx"), Qt::Key_Down);
-    QCOMPARE(rig.framesStartingWith('E', 2), QList<QByteArray>{bytes({0x45, 2, 1, 0, 0, 0, 0, 0})});
+    QTRY_COMPARE(rig.framesStartingWith('E', 2),
+                 QList<QByteArray>{bytes({0x45, 2, 1, 0, 0, 0, 0, 0})});
 }
 
 void PanelTest::pcIntervalPanel() {
@@ -331,7 +453,7 @@ void PanelTest::pcIntervalPanel() {
 
     rig.session.setTimer2Interval(5000);
     rig.session.IntervalPanelRequest = 1;
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QVERIFY(!panel->isHidden());
     QCOMPARE(seconds->currentText(), QStringLiteral("05"));
     QCOMPARE(int(rig.session.IntervalPanelRequest), 0);
@@ -353,7 +475,7 @@ void PanelTest::pcIntervalPanel() {
     QVERIFY(panel->isHidden());
 
     rig.session.IntervalPanelRequest = 1;
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(seconds->currentText(), QStringLiteral("00"));
     rig.child<QPushButton>("PcExitBtn")->click();
     QVERIFY(panel->isHidden());
@@ -364,7 +486,7 @@ void PanelTest::meterIntervalPanel() {
     QVERIFY(rig.load());
     rig.meterAnswers(Frames::SetInterval(3));
     rig.session.IntervalPanelRequest = 2;
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     auto* list = rig.child<QComboBox>("IntervalTimeListCbx");
     QVERIFY(!rig.child<QWidget>("IntervalSSP")->isHidden());
     QCOMPARE(list->currentText(), QStringLiteral("1 Min"));
@@ -382,13 +504,13 @@ void PanelTest::meterIntervalRequestWaitsForAnAnswer() {
     QVERIFY(rig.load());
     rig.sim.model().setFault(MeterModel::Fault::Silent);
     rig.session.IntervalPanelRequest = 2;
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
     QCOMPARE(int(rig.session.IntervalPanelRequest), 2);
     QVERIFY(rig.child<QWidget>("IntervalSSP")->isHidden());
 
     rig.sim.model().setFault(MeterModel::Fault::None);
-    rig.panel.Timer1_Timer();
+    QVERIFY(rig.tick());
     QCOMPARE(int(rig.session.IntervalPanelRequest), 0);
     QVERIFY(!rig.child<QWidget>("IntervalSSP")->isHidden());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("COM   1"));

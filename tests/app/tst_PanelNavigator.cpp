@@ -1,7 +1,7 @@
-#include "PanelNavigator.h"
 #include "KeyPanel_frm.h"
 #include "MeterCommands.h"
 #include "Panel.h"
+#include "PanelNavigator.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "ScriptedUiServices.h"
@@ -13,11 +13,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,14 +66,23 @@ struct Rig {
         auto* f = panel.findChild<QFrame*>(QLatin1String(frame));
         return f ? f->findChild<T*>(QLatin1String(name)) : nullptr;
     }
-    // Clicks the toolbar button; `whileOpen` runs inside a modal window the button opens.
+    // Clicks the toolbar button; `whileOpen` runs while the modal window it opens is up.
     void press(const char* key, std::function<void()> whileOpen = {}) {
-        if (whileOpen)
-            QTimer::singleShot(0, &panel, std::move(whileOpen));
         QAction* a = navigator->action(QLatin1String(key));
         QVERIFY(a);
         QVERIFY(a->isEnabled());
         QTest::mouseClick(panel.toolbar()->widgetForAction(a), Qt::LeftButton);
+        if (whileOpen)
+            whileOpen();
+    }
+    // Waits until the polling tick has sent its live request and waits for the answer.
+    bool inTheTicksAnswerWindow() {
+        return QTest::qWaitFor(
+            [this] {
+                return panel.tickUnderWay() && session.link.pending() == 1 && !written.isEmpty() &&
+                       written.last() == Frames::Live().toByteArray();
+            },
+            3000);
     }
 
     QTemporaryDir programDir; // the program's own folder, with nothing left in it by a last run
@@ -100,6 +112,9 @@ private slots:
     void aFlowAttachedLaterEnablesItsButton();
     void keyWhileOpenReopensThePanelAtItsStartPosition();
     void keyPanelFollowsMaxModeThroughThePollingTick();
+    void clockWindowOpenedDuringATickSetsAndReadsTheMeterWhileOpen();
+    void keyClickedDuringATickFollowsItsAnswer();
+    void meterIntervalChosenDuringATickIsReadAndSet();
     void clockClosesTheKeyPanelAndTheListFirstAndResumesPolling();
     void samplingChooserLeadsToTheRightPanel_data();
     void samplingChooserLeadsToTheRightPanel();
@@ -225,6 +240,84 @@ void PanelNavigatorTest::keyPanelFollowsMaxModeThroughThePollingTick() {
     QTest::mouseClick(exitMax, Qt::LeftButton);
     QTRY_VERIFY(!exitMax->isEnabled());
     QVERIFY(!rig->sim.model().maxHold());
+}
+
+void PanelNavigatorTest::clockWindowOpenedDuringATickSetsAndReadsTheMeterWhileOpen() {
+    Session& session = rig->session;
+    MeterModel& meter = rig->sim.model();
+    meter.setClock(QDateTime(QDate(2011, 1, 2), QTime(3, 4, 5)));
+    QSignalSpy ticks(&rig->panel, &Panel::tickEnded);
+    QVERIFY(rig->inTheTicksAnswerWindow());
+    rig->press("RTC");
+    auto* clockWindow = qobject_cast<RTCSetup*>(rig->topLevel("RTCSetup"));
+    QVERIFY(clockWindow);
+    QVERIFY(clockWindow->isModal());
+    // The tick that was under way ends as usual; no other starts while the window is open.
+    QTRY_COMPARE(ticks.count(), 1);
+    QCOMPARE(ticks.first().first().toBool(), true);
+    QVERIFY(!session.Timer1.isActive());
+
+    rig->written.clear();
+    QTest::mouseClick(clockWindow->findChild<QPushButton*>(QStringLiteral("CmdSetTime")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->written.size(), 1, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.clock().secsTo(QDateTime::currentDateTime())) <= 2, 1000);
+    QCOMPARE(rig->written.size(), 1);
+    QCOMPARE(rig->written.first().left(2), QByteArray("\x43\x02", 2));
+    QVERIFY(clockWindow->isVisible());
+    QVERIFY(session.flags.RTCSetupOpen);
+
+    // The meter clock shows within a tick of the window's timer.
+    auto* meterTime = clockWindow->findChild<QLabel*>(QStringLiteral("LblMeterTime"));
+    QTest::mouseClick(meterTime, Qt::LeftButton);
+    const QString expected = QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd"));
+    QTRY_VERIFY_WITH_TIMEOUT(meterTime->text().startsWith(expected), 1000);
+
+    QTest::mouseClick(clockWindow->findChild<QPushButton*>(QStringLiteral("CmdExit")),
+                      Qt::LeftButton);
+    QVERIFY(!session.flags.RTCSetupOpen);
+    QVERIFY(session.Timer1.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 1000);
+}
+
+void PanelNavigatorTest::keyClickedDuringATickFollowsItsAnswer() {
+    rig->press("Key");
+    auto* keys = qobject_cast<KeyPanel_frm*>(rig->topLevel("KeyPanel_frm"));
+    QVERIFY(keys);
+    QSignalSpy ticks(&rig->panel, &Panel::tickEnded);
+    QVERIFY(rig->inTheTicksAnswerWindow());
+    rig->written.clear();
+    QElapsedTimer since;
+    since.start();
+    QTest::mouseClick(keys->button(QStringLiteral("HoldBtn")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig->written.contains(Frames::Key(MeterModel::KeyHold, 0).toByteArray()), 1000);
+    QVERIFY2(since.elapsed() <= 300, qPrintable(QString::number(since.elapsed())));
+    // Behind the live answer, whole: the first frame after the click is the key.
+    QCOMPARE(rig->written.first(), Frames::Key(MeterModel::KeyHold, 0).toByteArray());
+    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(ticks.first().first().toBool(), true);
+    QTRY_VERIFY(rig->sim.model().hold());
+    QTRY_VERIFY(rig->session.Timer1.isActive());
+}
+
+void PanelNavigatorTest::meterIntervalChosenDuringATickIsReadAndSet() {
+    rig->sim.model().answer(Frames::SetInterval(1).toByteArray());
+    QVERIFY(rig->inTheTicksAnswerWindow());
+    chooseInterval("MeterIntervalTimeOpt");
+    auto* meterPanel = rig->panel.findChild<QFrame*>(QStringLiteral("IntervalSSP"));
+    QTRY_VERIFY_WITH_TIMEOUT(meterPanel->isVisible(), 1000);
+    auto* list = rig->in<QComboBox>("IntervalSSP", "IntervalTimeListCbx");
+    QCOMPARE(list->currentText(), QStringLiteral("10 Sec"));
+
+    // Set while the tick waits for its answer: it follows that answer.
+    list->setCurrentIndex(3);
+    QVERIFY(rig->inTheTicksAnswerWindow());
+    rig->written.clear();
+    QTest::mouseClick(rig->in<QPushButton>("IntervalSSP", "SetBtn"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(rig->sim.model().intervalIndex()), 3, 1000);
+    QCOMPARE(rig->written.first(), QByteArray::fromHex("4402030000000000"));
+    QVERIFY(!meterPanel->isVisible());
 }
 
 void PanelNavigatorTest::clockClosesTheKeyPanelAndTheListFirstAndResumesPolling() {

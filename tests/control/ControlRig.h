@@ -25,6 +25,7 @@ public:
     }
     QByteArray readAll() override { return line_->readAll(); }
     QString deviceName() const override { return line_->deviceName(); }
+    void setEvents(Events events) override { line_->setEvents(std::move(events)); }
 
     QList<QByteArray> written;
 

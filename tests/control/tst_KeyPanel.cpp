@@ -1,5 +1,6 @@
 #include "ControlRig.h"
 #include "KeyPanel_frm.h"
+#include "LinkWait.h"
 #include "LiveDecoder.h"
 #include "MeterCommands.h"
 
@@ -41,8 +42,11 @@ void KeyPanelTest::cleanup() {
 }
 
 void KeyPanelTest::poll() {
-    rig->session->link.ReadInput();
-    QVERIFY(PollLiveReading(rig->session->link, rig->session->liveReading));
+    std::optional<bool> ok;
+    PollLiveReading(rig->session->link, rig->session->liveReading, panel,
+                    [&ok](bool answered) { ok = answered; });
+    QTRY_VERIFY(ok.has_value());
+    QVERIFY(*ok);
     panel->followMeter();
 }
 
@@ -85,8 +89,8 @@ void KeyPanelTest::eachKeySendsItsFrameAndPollingRunsAgain() {
     rig->port->written.clear();
     QTest::mouseClick(b, Qt::LeftButton);
 
-    QCOMPARE(rig->port->written, QList<QByteArray>{frame});
-    QVERIFY(session.Timer1.isActive());
+    QTRY_COMPARE(rig->port->written, QList<QByteArray>{frame});
+    QTRY_VERIFY(session.Timer1.isActive());
     QVERIFY(session.Timer2.isActive());
 }
 
@@ -139,26 +143,32 @@ void KeyPanelTest::exitMaxIsWrittenOnlyWhenTheModeChanges() {
 }
 
 void KeyPanelTest::keyClickedDuringAnotherExchangeIsSentAfterIt() {
-    // The polling tick's wait pumps events, so a click lands inside it. The key must neither be
-    // lost nor put on the line in the middle of the live exchange.
+    // A click that lands while the live exchange waits for its answer must neither be lost nor
+    // put on the line in the middle of that exchange.
     MeterLink& link = rig->session->link;
     QPushButton* max = panel->button(QStringLiteral("MaxBtn"));
+    LinkWait::Outcome live;
     bool clickedInsideTheWait = false;
+    int writtenAtTheEndOfTheLiveExchange = -1;
     QTimer::singleShot(50, max, [&] {
-        clickedInsideTheWait = link.busy();
+        clickedInsideTheWait = !live.ended() && !link.idle();
         QTest::mouseClick(max, Qt::LeftButton);
     });
     rig->port->written.clear();
-    link.ReadInput();
-    QVERIFY(link.Transact(Frames::Live()));
+    link.Transact(Frames::Live(), nullptr, [&, h = live.handler()](const ExchangeResult& r) {
+        writtenAtTheEndOfTheLiveExchange = int(rig->port->written.size());
+        h(r);
+    });
+    QVERIFY(live.wait());
     QVERIFY(clickedInsideTheWait);
-    QCOMPARE(link.ReceiveBuffer.size(), LiveFrameBytes);
-    QCOMPARE(rig->port->written, QList<QByteArray>{Frames::Live().toByteArray()});
+    QCOMPARE(live.result().answer.size(), LiveFrameBytes);
+    QCOMPARE(writtenAtTheEndOfTheLiveExchange, 1);
 
     QTRY_COMPARE(rig->port->written.size(), 2);
+    QCOMPARE(rig->port->written.at(0), Frames::Live().toByteArray());
     QCOMPARE(rig->port->written.at(1), hexFrame("4200400000000000"));
     QTRY_VERIFY(rig->sim.model().maxHold());
-    QVERIFY(rig->session->Timer1.isActive());
+    QTRY_VERIFY(rig->session->Timer1.isActive());
 }
 
 void KeyPanelTest::loadPlacesThePanelBesideTheMainWindowAndUnloadClearsTheFlag() {

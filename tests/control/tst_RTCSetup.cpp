@@ -67,9 +67,10 @@ void RTCSetupTest::loadSuspendsPollingAndCentresOverTheMainWindow() {
 void RTCSetupTest::setSendsTheLocalTimeAsBcdAndTheMeterTakesIt() {
     rig->port->written.clear();
     QTest::mouseClick(button("CmdSetTime"), Qt::LeftButton);
-    QVERIFY(rig->port->written.contains(hexFrame("4302160524153052")));
-    const qint64 off = rig->sim.model().clock().secsTo(pcNow);
-    QVERIFY2(qAbs(off) <= 2, qPrintable(rig->sim.model().clock().toString()));
+    QTRY_VERIFY(rig->port->written.contains(hexFrame("4302160524153052")));
+    QVERIFY(window->isVisible()); // sent while the window is open
+    QTRY_VERIFY2(qAbs(rig->sim.model().clock().secsTo(pcNow)) <= 2,
+                 qPrintable(rig->sim.model().clock().toString()));
     // Polling stays off: the window still holds the line.
     QVERIFY(!rig->session->Timer1.isActive());
 }

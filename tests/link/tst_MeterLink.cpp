@@ -1,10 +1,13 @@
+#include "LinkWait.h"
 #include "MeterCommands.h"
 #include "MeterLink.h"
+#include "PluggableSim.h"
 #include "QtSerialPortAdapter.h"
 #include "SimOnPty.h"
 #include "SystemPortFactory.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -14,19 +17,62 @@
 #include <unistd.h>
 
 using Fault = MeterModel::Fault;
+using LinkWait::Outcome;
+using LinkWait::transact;
 
 namespace {
 
+// A real port with the time of every frame written on it.
+class TimedPort : public SerialPort {
+public:
+    struct Write {
+        QByteArray bytes;
+        qint64 atMs;
+    };
+    TimedPort(std::unique_ptr<SerialPort> inner, QList<Write>& log)
+        : inner_(std::move(inner)), log_(log) {
+        clock_.start();
+    }
+    OpenResult open(int n, const QString& s, int h) override {
+        ++opens;
+        return inner_->open(n, s, h);
+    }
+    void close() override { inner_->close(); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    bool write(const QByteArray& bytes) override {
+        log_.append({bytes, clock_.elapsed()});
+        return inner_->write(bytes);
+    }
+    QByteArray readAll() override { return inner_->readAll(); }
+    QString deviceName() const override { return inner_->deviceName(); }
+    void setEvents(Events events) override { inner_->setEvents(std::move(events)); }
+    int opens = 0;
+
+private:
+    std::unique_ptr<SerialPort> inner_;
+    QList<Write>& log_;
+    QElapsedTimer clock_;
+};
+
 // The link as the main window has it: the production port, "COM 1" standing for the simulator.
 struct LinkOnSim {
-    explicit LinkOnSim(bool pacing = false) : sim(pacing), link(sim.portFor(1)) {}
+    explicit LinkOnSim(bool pacing = false)
+        : sim(pacing), link(std::make_unique<TimedPort>(sim.portFor(1), writes)) {}
     SimOnPty sim;
+    QList<TimedPort::Write> writes;
     MeterLink link;
 };
 
-// Bytes stuck in the port's queue show up in the next answer; wait until the line is quiet.
-void letLateBytesArrive(int ms) {
-    MeterLink::DelaySeconds(ms / 1000.0);
+int recordSetBytes(const MeterModel& meter) {
+    return MeterModel::RecordSetHeaderBytes + MeterModel::LoggedRecordBytes * meter.recordsPerSet();
+}
+
+LongExchange download(int set, qsizetype expected) {
+    LongExchange d;
+    d.frame = CommandFrame::make('F', 4, std::uint8_t(set), 2);
+    d.expectedBytes = expected;
+    d.stallMs = 400;
+    return d;
 }
 
 } // namespace
@@ -36,17 +82,17 @@ class MeterLinkTest : public QObject {
 private slots:
     void initTestCase();
     void liveExchangeBringsTheWholeFrameAtLineSpeed();
-    void silentMeterLeavesTheBufferEmpty();
-    void strayBytesAfterTheAnswerAreKept();
-    void lateAnswerIsCutAndReadInputDrainsIt();
+    void answersAsTheyArrive_data();
+    void answersAsTheyArrive();
+    void lateAnswerIsCutAndDrainingFirstDropsIt();
+    void exchangesQueuedDuringAnotherFollowItWholeAndInOrder();
+    void handlersRunFromTheEventLoopAndOnlyForTheLiving();
     void openPortOnAnOpenPortAppliesTheNewSettings();
-    void sendFrameReopensAClosedPort();
-    void portThatCannotOpenFailsQuietly();
+    void aClosedPortIsOpenedAgainAtMostOnceASecond();
     void portHeldByAnotherIsToldApart();
-    void meterOperationsInsideAWaitAreRefused();
-    void nestedRefusalDoesNotOutliveTheExchange();
-    void delayLastsAtLeastTheRequestedTime_data();
-    void delayLastsAtLeastTheRequestedTime();
+    void longExchangeGathersToTheExpectedLengthWithProgress();
+    void longExchangeStallsCancelsAndLeavesTheLineClean();
+    void portThatFailsUnderWayIsClosedAndComesBackWithTheDevice();
     void meterCommandsOverTheLine();
     void intervalReadFailsOnAShortAnswer();
     void readTakesWhatWaitsBeforeTheEventLoopHasSeenIt();
@@ -63,10 +109,15 @@ void MeterLinkTest::liveExchangeBringsTheWholeFrameAtLineSpeed() {
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     QElapsedTimer took;
     took.start();
-    QVERIFY(t.link.Transact(Frames::Live()));
+    Outcome o;
+    t.link.Transact(Frames::Live(), nullptr, o.handler());
+    QVERIFY(!o.ended()); // nothing waits inside the call
+    QVERIFY(o.wait());
     const qint64 ms = took.elapsed();
 
-    const QByteArray& answer = t.link.ReceiveBuffer;
+    QVERIFY(o.result().ok());
+    const QByteArray& answer = o.result().answer;
+    QCOMPARE(answer, t.link.ReceiveBuffer);
     QCOMPARE(answer.size(), 141);
     QCOMPARE(quint8(answer.at(0)), 0x45);
     QCOMPARE(quint8(answer.at(139)), 0x55);
@@ -75,48 +126,129 @@ void MeterLinkTest::liveExchangeBringsTheWholeFrameAtLineSpeed() {
     QVERIFY2(ms >= 200, qPrintable(QString::number(ms)));
 }
 
-void MeterLinkTest::silentMeterLeavesTheBufferEmpty() {
+void MeterLinkTest::answersAsTheyArrive_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("silent: empty, twice in a row") << Fault::Silent << 0;
+    QTest::newRow("stray bytes after the answer are kept") << Fault::Noisy << 146;
+    QTest::newRow("short") << Fault::Short << 140;
+}
+
+void MeterLinkTest::answersAsTheyArrive() {
+    QFETCH(Fault, fault);
+    QFETCH(int, bytes);
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
-    t.sim.model().setFault(Fault::Silent);
+    t.sim.model().setFault(fault);
     t.link.ReceiveBuffer = QByteArrayLiteral("left over");
     for (int exchange = 0; exchange < 2; ++exchange) {
-        QVERIFY(t.link.Transact(Frames::Live()));
-        QVERIFY2(t.link.ReceiveBuffer.isEmpty(), qPrintable(t.link.ReceiveBuffer.toHex(' ')));
+        const ExchangeResult r = transact(t.link, Frames::Live());
+        QVERIFY(r.ok()); // the meter's silence is for the caller to judge
+        QCOMPARE(r.answer.size(), bytes);
+        QCOMPARE(t.link.ReceiveBuffer, r.answer);
     }
 }
 
-void MeterLinkTest::strayBytesAfterTheAnswerAreKept() {
-    LinkOnSim t;
-    QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
-    t.sim.model().setFault(Fault::Noisy);
-    QVERIFY(t.link.Transact(Frames::Live()));
-    QCOMPARE(t.link.ReceiveBuffer.size(), 146);
-    QCOMPARE(quint8(t.link.ReceiveBuffer.at(140)), 0xAA);
-}
-
-void MeterLinkTest::lateAnswerIsCutAndReadInputDrainsIt() {
+void MeterLinkTest::lateAnswerIsCutAndDrainingFirstDropsIt() {
     LinkOnSim t(/*pacing=*/true);
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     t.sim.model().setFault(Fault::Slow);
-    QVERIFY(t.link.Transact(Frames::Live()));
-    QVERIFY(t.link.ReceiveBuffer.isEmpty()); // the answer starts after the window
-    letLateBytesArrive(500);                 // ... and now waits in the port's queue
+    QVERIFY(transact(t.link, Frames::Live()).answer.isEmpty()); // starts after the window
+    QTest::qWait(500);                                          // ... and now waits in the port
 
     t.sim.model().setFault(Fault::Silent);
-    t.link.ReceiveBuffer = QByteArrayLiteral("old");
-    t.link.ReadInput();
-    QVERIFY(t.link.ReceiveBuffer.isEmpty());
-    // Nothing of the late frame is left for the next exchange.
-    QVERIFY(t.link.Transact(Frames::Live()));
-    QVERIFY2(t.link.ReceiveBuffer.isEmpty(), qPrintable(t.link.ReceiveBuffer.toHex(' ')));
+    const ExchangeResult drained = transact(t.link, Frames::Live(), /*drainFirst=*/true);
+    QVERIFY2(drained.answer.isEmpty(), qPrintable(drained.answer.toHex(' ')));
 
-    // Without ReadInput the late frame would have been taken as the next answer.
+    // Without draining first the late frame is taken as the next answer.
     t.sim.model().setFault(Fault::Slow);
-    QVERIFY(t.link.Transact(Frames::Live()));
-    letLateBytesArrive(500);
-    t.link.ReadAnswer();
-    QCOMPARE(t.link.ReceiveBuffer.size(), 141);
+    transact(t.link, Frames::Live());
+    QTest::qWait(500);
+    t.sim.model().setFault(Fault::Silent);
+    QCOMPARE(transact(t.link, Frames::ReadClock()).answer.size(), 141);
+}
+
+void MeterLinkTest::exchangesQueuedDuringAnotherFollowItWholeAndInOrder() {
+    LinkOnSim t(/*pacing=*/true);
+    QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
+    MeterModel& meter = t.sim.model();
+    meter.setClock(QDateTime(QDate(2016, 5, 24), QTime(15, 30, 52)));
+
+    // Clicks that arrive while the live exchange waits for its answer.
+    Outcome live, setInterval, key, harmonic, interval, clock;
+    t.link.Transact(Frames::Live(), nullptr, live.handler());
+    bool liveWasUnderWay = false;
+    QTimer::singleShot(60, [&] {
+        liveWasUnderWay = !live.ended() && t.link.pending() == 1;
+        t.link.Transact(Frames::SetInterval(4), nullptr, setInterval.handler());
+        t.link.SendFrame(Frames::Key(MeterModel::KeyMax, 0), nullptr, key.handler());
+        t.link.Transact(Frames::SelectHarmonic(7, 1), nullptr, harmonic.handler());
+        t.link.Transact(Frames::ReadInterval(), nullptr, interval.handler());
+        t.link.Transact(Frames::ReadClock(), nullptr, clock.handler());
+    });
+    QVERIFY(clock.wait());
+    QVERIFY(liveWasUnderWay);
+
+    // On the wire: whole frames in click order, each after the answer window before it.
+    const QList<QByteArray> expected{Frames::Live().toByteArray(),
+                                     Frames::SetInterval(4).toByteArray(),
+                                     Frames::Key(MeterModel::KeyMax, 0).toByteArray(),
+                                     Frames::SelectHarmonic(7, 1).toByteArray(),
+                                     Frames::ReadInterval().toByteArray(),
+                                     Frames::ReadClock().toByteArray()};
+    QList<QByteArray> wire;
+    for (const auto& w : t.writes)
+        wire.append(w.bytes);
+    QCOMPARE(wire, expected);
+    QVERIFY(t.writes[1].atMs - t.writes[0].atMs >= 200); // after the live answer window
+    QVERIFY(t.writes[2].atMs - t.writes[1].atMs >= 200); // after the interval set's window
+    QVERIFY(t.writes[3].atMs - t.writes[2].atMs < 200);  // the key has no answer to wait for
+    QVERIFY(t.writes[5].atMs - t.writes[4].atMs >= 200);
+
+    // Each answer is its own: nothing of one reached another.
+    QCOMPARE(live.result().answer.size(), 141);
+    QCOMPARE(quint8(live.result().answer.at(140)), 0xAA);
+    QVERIFY(setInterval.result().ok());
+    QVERIFY(setInterval.result().answer.isEmpty()); // the meter does not answer a set
+    QCOMPARE(interval.result().answer.toHex(), QByteArray("4404"));
+    QVERIFY(key.result().ok());
+    QVERIFY(key.result().answer.isEmpty());
+    QCOMPARE(clock.result().answer.size(), 7);
+    QVERIFY(clock.result().answer.toHex().startsWith("4316052415"));
+    QCOMPARE(int(meter.intervalIndex()), 4);
+    QVERIFY(meter.maxHold());
+    QCOMPARE(int(meter.harmonicOrder()), 7);
+    QCOMPARE(int(meter.harmonicPhase()), 1);
+    QVERIFY(t.link.idle());
+}
+
+void MeterLinkTest::handlersRunFromTheEventLoopAndOnlyForTheLiving() {
+    LinkOnSim t;
+    QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
+    auto* window = new QObject;
+    bool heard = false;
+    t.link.SendFrame(Frames::Key(MeterModel::KeyHold, 0), window,
+                     [&](const ExchangeResult&) { heard = true; });
+    delete window; // the window that asked closes before the key went out
+    Outcome after;
+    t.link.Transact(Frames::ReadInterval(), nullptr, after.handler());
+    QVERIFY(after.wait());
+    QVERIFY(!heard);
+    QVERIFY(t.sim.model().hold()); // the key still reached the meter
+    QCOMPARE(t.writes.first().bytes, Frames::Key(MeterModel::KeyHold, 0).toByteArray());
+
+    // A port that is gone ends the exchange at once, but still not inside the call.
+    MeterLink gone(SystemPortFactory([](const QString&) { return QString(); },
+                                     [] { return QList<SystemPortFactory::SystemDevice>(); })
+                       .create());
+    QVERIFY(!gone.OpenPort(QStringLiteral(" 1")));
+    gone.ReceiveBuffer = QByteArrayLiteral("kept");
+    Outcome failed;
+    gone.Transact(Frames::Live(), nullptr, failed.handler());
+    QVERIFY(!failed.ended());
+    QVERIFY(failed.wait());
+    QCOMPARE(failed.result().end, ExchangeEnd::NoPort);
+    QCOMPARE(gone.ReceiveBuffer, QByteArrayLiteral("kept"));
 }
 
 void MeterLinkTest::openPortOnAnOpenPortAppliesTheNewSettings() {
@@ -146,42 +278,56 @@ void MeterLinkTest::openPortOnAnOpenPortAppliesTheNewSettings() {
 
     // Reopened on the meter's settings, the line works as before.
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
-    QVERIFY(t.link.Transact(Frames::Live()));
-    QCOMPARE(t.link.ReceiveBuffer.size(), 141);
+    QCOMPARE(transact(t.link, Frames::Live()).answer.size(), 141);
+
+    // Not while an exchange is under way: its answer would be cut off.
+    Outcome o;
+    t.link.Transact(Frames::Live(), nullptr, o.handler());
+    QTRY_COMPARE(t.link.pending(), 1);
+    QTest::qWait(20);
+    QVERIFY(!t.link.OpenPort(QStringLiteral(" 1")));
+    QVERIFY(o.wait());
+    QCOMPARE(o.result().answer.size(), 141);
 }
 
-void MeterLinkTest::sendFrameReopensAClosedPort() {
+void MeterLinkTest::aClosedPortIsOpenedAgainAtMostOnceASecond() {
     LinkOnSim t;
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     t.link.port().close();
     QVERIFY(!t.link.isOpen());
 
-    QVERIFY(!t.sim.model().maxHold());
-    SendKey(t.link, MeterModel::KeyMax, 0);
+    // A port closed under the link is opened again by the next exchange, which goes out.
+    Outcome key;
+    SendKey(t.link, MeterModel::KeyMax, 0, nullptr, [&](bool ok) {
+        key.handler()({ok ? ExchangeEnd::Done : ExchangeEnd::NoPort, {}});
+    });
+    QVERIFY(key.wait());
+    QVERIFY(key.result().ok());
     QVERIFY(t.link.isOpen());
     QTRY_VERIFY_WITH_TIMEOUT(t.sim.model().maxHold(), 2000);
-}
 
-void MeterLinkTest::portThatCannotOpenFailsQuietly() {
-    // COM 1 names a device that does not exist; COM 2 names nothing at all.
-    auto factory = SystemPortFactory(
-        [](const QString& name) {
-            return name == QLatin1String("TARNWELL_COM1") ? QStringLiteral("/nonexistent/tty")
-                                                          : QString();
-        },
-        [] { return QList<SystemPortFactory::SystemDevice>(); });
-    for (const char* com : {" 1", " 2", "", "COM"}) {
-        MeterLink link(factory.create());
-        QVERIFY2(!link.OpenPort(QString::fromLatin1(com)), com);
-        link.ReceiveBuffer = QByteArrayLiteral("kept");
-        link.SendFrame(Frames::Key(MeterModel::KeyHold, 0));
-        QVERIFY(!link.isOpen());
-        link.ReadAnswer();
-        link.ReadInput();
-        QVERIFY(link.Transact(Frames::Live()));
-        // Reads on a port that is not open keep the last buffer.
-        QCOMPARE(link.ReceiveBuffer, QByteArrayLiteral("kept"));
+    // A device that cannot be opened is tried once, then not again within the second.
+    MeterLink gone(std::make_unique<TimedPort>(
+        SystemPortFactory([](const QString&) { return QStringLiteral("/nonexistent/tty"); },
+                          [] { return QList<SystemPortFactory::SystemDevice>(); })
+            .create(),
+        t.writes));
+    auto* port = static_cast<TimedPort*>(&gone.port());
+    QVERIFY(!gone.OpenPort(QStringLiteral(" 1")));
+    QCOMPARE(port->opens, 1);
+    QElapsedTimer since;
+    since.start();
+    int ended = 0;
+    while (since.elapsed() < 900) {
+        const ExchangeResult r = transact(gone, Frames::Live());
+        QCOMPARE(r.end, ExchangeEnd::NoPort);
+        ++ended;
     }
+    QVERIFY(ended > 10);
+    QCOMPARE(port->opens, 1);
+    QTest::qWait(200);
+    QCOMPARE(transact(gone, Frames::Live()).end, ExchangeEnd::NoPort);
+    QCOMPARE(port->opens, 2);
 }
 
 void MeterLinkTest::portHeldByAnotherIsToldApart() {
@@ -197,92 +343,111 @@ void MeterLinkTest::portHeldByAnotherIsToldApart() {
     QCOMPARE(second->open(1, settings, 0), SerialPort::OpenResult::Opened);
 }
 
-void MeterLinkTest::meterOperationsInsideAWaitAreRefused() {
-    LinkOnSim t;
+void MeterLinkTest::longExchangeGathersToTheExpectedLengthWithProgress() {
+    LinkOnSim t(/*pacing=*/true);
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     MeterModel& meter = t.sim.model();
-    QCOMPARE(int(meter.intervalIndex()), 0);
+    const int expected = recordSetBytes(meter);
+    QCOMPARE(expected, 1025);
 
-    // A click or a timer handled while the live exchange waits tries every meter operation.
-    bool fired = false;
-    bool nestedTransact = true;
-    bool nestedOpen = true;
-    QByteArray bufferSeenInside;
-    QTimer::singleShot(50, [&] {
-        fired = true;
-        nestedTransact = t.link.Transact(Frames::SetInterval(4));
-        t.link.SendFrame(Frames::Key(MeterModel::KeyMax, 0));
-        SelectHarmonic(t.link, 7, 1);
-        t.link.ReadInput();
-        t.link.ReadAnswer();
-        nestedOpen = t.link.OpenPort(QStringLiteral(" 1"));
-        bufferSeenInside = t.link.ReceiveBuffer;
-    });
-    QVERIFY(t.link.Transact(Frames::Live()));
+    QList<qsizetype> progress;
+    LongExchange d = download(2, expected);
+    d.progress = [&](qsizetype received, qsizetype of) {
+        QCOMPARE(of, qsizetype(expected));
+        progress.append(received);
+    };
+    Outcome set, behind;
+    t.link.Gather(d, nullptr, set.handler());
+    // Queued while the download runs: it waits for the last byte.
+    QTimer::singleShot(300, [&] { t.link.Transact(Frames::Live(), nullptr, behind.handler()); });
+    QVERIFY(behind.wait());
 
-    QVERIFY(fired);
-    QVERIFY(!nestedTransact);
-    QVERIFY(!nestedOpen);
-    QVERIFY(bufferSeenInside.isEmpty());
-    // The outer exchange got its whole answer, and the port stayed open under it.
-    QCOMPARE(t.link.ReceiveBuffer.size(), 141);
-    QCOMPARE(quint8(t.link.ReceiveBuffer.at(0)), 0x45);
-    QVERIFY(t.link.isOpen());
-    // None of the nested frames reached the meter.
-    letLateBytesArrive(100);
-    QCOMPARE(int(meter.intervalIndex()), 0);
-    QVERIFY(!meter.maxHold());
-    QCOMPARE(int(meter.harmonicOrder()), 1);
-    // And nothing of theirs waits on the line for the next exchange.
-    t.link.ReadAnswer();
-    QVERIFY2(t.link.ReceiveBuffer.isEmpty(), qPrintable(t.link.ReceiveBuffer.toHex(' ')));
+    QVERIFY(set.result().ok());
+    QCOMPARE(set.result().answer, meter.recordSetText(2));
+    QVERIFY2(progress.size() > 3, qPrintable(QString::number(progress.size())));
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QCOMPARE(progress.last(), qsizetype(expected));
+    QCOMPARE(behind.result().answer.size(), 141);
+    QCOMPARE(t.writes.size(), 2);
+    QCOMPARE(t.writes[0].bytes.toHex(), QByteArray("4604020200000000"));
 }
 
-void MeterLinkTest::nestedRefusalDoesNotOutliveTheExchange() {
-    LinkOnSim t;
+void MeterLinkTest::longExchangeStallsCancelsAndLeavesTheLineClean() {
+    LinkOnSim t(/*pacing=*/true);
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
-    QTimer::singleShot(20, [&] { t.link.Transact(Frames::SetInterval(4)); });
-    QVERIFY(t.link.Transact(Frames::Live()));
-    QVERIFY(!t.link.busy());
+    MeterModel& meter = t.sim.model();
+    const int expected = recordSetBytes(meter);
 
-    // Once the outer exchange is done, the same command goes through.
-    SetMeterInterval(t.link, 4);
-    QTRY_COMPARE_WITH_TIMEOUT(int(t.sim.model().intervalIndex()), 4, 2000);
-
-    // A download holds the line the same way; inside it only its own reads and writes go.
-    {
-        MeterLink::Exclusive download(t.link);
-        QVERIFY(download.acquired());
-        QVERIFY(!t.link.Transact(Frames::SetInterval(1)));
-        QVERIFY(!MeterLink::Exclusive(t.link).acquired());
-        t.link.sendWithin(Frames::ReadInterval());
-        letLateBytesArrive(200);
-        QCOMPARE(t.link.takeWaiting().toHex(), QByteArray("4404"));
-    }
-    QVERIFY(!t.link.busy());
-    QCOMPARE(int(t.sim.model().intervalIndex()), 4);
-}
-
-void MeterLinkTest::delayLastsAtLeastTheRequestedTime_data() {
-    QTest::addColumn<double>("seconds");
-    QTest::newRow("none") << 0.0;
-    QTest::newRow("negative") << -1.0;
-    QTest::newRow("a little") << 0.013;
-    QTest::newRow("answer window") << 0.2;
-    QTest::newRow("half a second") << 0.5;
-}
-
-void MeterLinkTest::delayLastsAtLeastTheRequestedTime() {
-    QFETCH(double, seconds);
-    // A timer that is already due runs inside even the shortest wait: events are always pumped.
-    bool pumped = false;
-    QTimer::singleShot(0, [&] { pumped = true; });
+    // The meter stops in the middle of the set.
+    meter.setFault(Fault::Stall, 300);
+    Outcome stalled;
     QElapsedTimer took;
     took.start();
-    MeterLink::DelaySeconds(seconds);
-    const qint64 ns = took.nsecsElapsed();
-    QVERIFY(pumped);
-    QVERIFY2(ns >= qint64(seconds * 1e9), qPrintable(QString::number(ns)));
+    t.link.Gather(download(1, expected), nullptr, stalled.handler());
+    QVERIFY(stalled.wait());
+    QCOMPARE(stalled.result().end, ExchangeEnd::Stalled);
+    QCOMPARE(stalled.result().answer, meter.recordSetText(1).left(300));
+    QVERIFY(took.elapsed() < 2000);
+    meter.setFault(Fault::None);
+    QCOMPARE(transact(t.link, Frames::Live()).answer.size(), 141);
+
+    // Cancelled after the first bytes: the rest the meter still sends never reaches the next
+    // exchange.
+    MeterLink::ExchangeId id = 0;
+    LongExchange d = download(1, expected);
+    d.progress = [&](qsizetype, qsizetype) { t.link.Cancel(id); };
+    Outcome cancelled, next, dropped;
+    id = t.link.Gather(d, nullptr, cancelled.handler());
+    t.link.Transact(Frames::Live(), nullptr, next.handler());
+    const auto droppedId = t.link.Transact(Frames::ReadClock(), nullptr, dropped.handler());
+    t.link.Cancel(droppedId); // still queued: dropped
+    QVERIFY(next.wait());
+    QCOMPARE(cancelled.result().end, ExchangeEnd::Cancelled);
+    QVERIFY(cancelled.result().answer.size() < expected);
+    QCOMPARE(dropped.result().end, ExchangeEnd::Cancelled);
+    QCOMPARE(next.result().answer.size(), 141);
+    QCOMPARE(quint8(next.result().answer.at(0)), 0x45);
+    QVERIFY(!t.writes.last().bytes.startsWith('C'));
+}
+
+void MeterLinkTest::portThatFailsUnderWayIsClosedAndComesBackWithTheDevice() {
+    PluggableSim sim(/*pacing=*/true);
+    MeterLink link(sim.portFor(1));
+    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+    QCOMPARE(transact(link, Frames::Live()).answer.size(), 141);
+
+    // Pulled out in the middle of a download, with more exchanges queued behind it.
+    Outcome set, live, key;
+    LongExchange d = download(1, recordSetBytes(sim.model()));
+    d.stallMs = 5000;
+    d.progress = [&](qsizetype, qsizetype) {
+        if (sim.pluggedIn())
+            sim.unplug();
+    };
+    link.Gather(d, nullptr, set.handler());
+    link.Transact(Frames::Live(), nullptr, live.handler());
+    SendKey(link, MeterModel::KeyHold, 0, nullptr, [&](bool ok) {
+        key.handler()({ok ? ExchangeEnd::Done : ExchangeEnd::PortFailed, {}});
+    });
+    QVERIFY(key.wait(3000)); // long before the stall time
+    QCOMPARE(set.result().end, ExchangeEnd::PortFailed);
+    QVERIFY(!set.result().answer.isEmpty());
+    QCOMPARE(live.result().end, ExchangeEnd::PortFailed);
+    QVERIFY(!key.result().ok());
+    QVERIFY(!link.isOpen());
+    QVERIFY(link.idle());
+
+    // Gone: exchanges fail at once; back: the next try opens the same path again.
+    QCOMPARE(transact(link, Frames::Live()).end, ExchangeEnd::NoPort);
+    QVERIFY(sim.plugIn());
+    QElapsedTimer back;
+    back.start();
+    ExchangeResult r;
+    while (back.elapsed() < 3000 && !(r = transact(link, Frames::Live())).ok())
+        QTest::qWait(50);
+    QVERIFY2(back.elapsed() < 1500, qPrintable(QString::number(back.elapsed())));
+    QCOMPARE(r.answer.size(), 141);
+    QVERIFY(link.isOpen());
 }
 
 void MeterLinkTest::meterCommandsOverTheLine() {
@@ -291,8 +456,13 @@ void MeterLinkTest::meterCommandsOverTheLine() {
     MeterModel& meter = t.sim.model();
     meter.setClock(QDateTime(QDate(2016, 5, 24), QTime(15, 30, 52)));
 
+    Outcome read;
+    ReadMeterClock(t.link, nullptr, [&](bool ok, const QByteArray& answer) {
+        read.handler()({ok ? ExchangeEnd::Done : ExchangeEnd::NoPort, answer});
+    });
+    QVERIFY(read.wait());
     MeterClock clock;
-    ReadMeterClock(t.link, clock);
+    DecodeClockAnswer(read.result().answer, clock);
     QCOMPARE(int(clock.ClockYear), 16);
     QCOMPARE(int(clock.ClockMonth), 5);
     QCOMPARE(int(clock.ClockDay), 24);
@@ -308,14 +478,18 @@ void MeterLinkTest::meterCommandsOverTheLine() {
     bcd.ClockMinute = 0x59;
     bcd.ClockSecond = 0x00;
     SetMeterClock(t.link, bcd);
-    QCOMPARE(meter.clock().date(), QDate(2019, 12, 31));
-
     SetMeterInterval(t.link, 3);
-    std::int16_t index = -1;
-    QVERIFY(ReadMeterInterval(t.link, index));
-    QCOMPARE(int(index), 3);
-
     SelectHarmonic(t.link, 5, 2);
+    std::optional<std::int16_t> index;
+    bool intervalRead = false;
+    ReadMeterInterval(t.link, nullptr, [&](std::optional<std::int16_t> i) {
+        index = i;
+        intervalRead = true;
+    });
+    QTRY_VERIFY(intervalRead);
+    QCOMPARE(meter.clock().date(), QDate(2019, 12, 31));
+    QVERIFY(index.has_value());
+    QCOMPARE(int(*index), 3);
     QCOMPARE(int(meter.harmonicOrder()), 5);
     QCOMPARE(int(meter.harmonicPhase()), 2);
 }
@@ -325,16 +499,15 @@ void MeterLinkTest::intervalReadFailsOnAShortAnswer() {
     QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
     for (Fault fault : {Fault::Short, Fault::Silent}) {
         t.sim.model().setFault(fault);
-        std::int16_t index = 2;
-        QVERIFY(!ReadMeterInterval(t.link, index));
-        QCOMPARE(int(index), 2);
+        bool read = false;
+        std::optional<std::int16_t> index = 2;
+        ReadMeterInterval(t.link, nullptr, [&](std::optional<std::int16_t> i) {
+            index = i;
+            read = true;
+        });
+        QTRY_VERIFY(read);
+        QVERIFY(!index.has_value());
     }
-    // A wrong-length clock answer leaves the clock as it was.
-    t.sim.model().setFault(Fault::Short);
-    MeterClock clock;
-    clock.ClockYear = 77;
-    ReadMeterClock(t.link, clock);
-    QCOMPARE(int(clock.ClockYear), 77);
 }
 
 void MeterLinkTest::readTakesWhatWaitsBeforeTheEventLoopHasSeenIt() {
@@ -347,24 +520,18 @@ void MeterLinkTest::readTakesWhatWaitsBeforeTheEventLoopHasSeenIt() {
     const QString device = QString::fromLocal8Bit(name);
     SystemPortFactory factory([device](const QString&) { return device; },
                               [] { return QList<SystemPortFactory::SystemDevice>(); });
-    MeterLink link(factory.create());
-    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+    auto port = factory.create();
+    QCOMPARE(port->open(1, QString::fromLatin1(MeterLink::LineSettings), 0),
+             SerialPort::OpenResult::Opened);
 
     const QByteArray answer = QByteArray::fromHex("44030000ff");
     QCOMPARE(::write(master, answer.constData(), size_t(answer.size())), ssize_t(answer.size()));
     ::tcdrain(master);
     QTest::qSleep(50); // sleeps without serving events
-    link.ReadAnswer();
-    QCOMPARE(link.ReceiveBuffer.toHex(' '), answer.toHex(' '));
+    QCOMPARE(port->readAll().toHex(' '), answer.toHex(' '));
+    QVERIFY(port->readAll().isEmpty());
 
-    QCOMPARE(::write(master, answer.constData(), 3), ssize_t(3));
-    QTest::qSleep(50);
-    link.ReadInput();
-    QVERIFY(link.ReceiveBuffer.isEmpty());
-    link.ReadAnswer();
-    QVERIFY2(link.ReceiveBuffer.isEmpty(), qPrintable(link.ReceiveBuffer.toHex(' ')));
-
-    link.port().close();
+    port->close();
     ::close(slave);
     ::close(master);
 }

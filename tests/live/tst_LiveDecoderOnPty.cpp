@@ -1,3 +1,4 @@
+#include "LinkWait.h"
 #include "LiveDecoder.h"
 #include "MeterCommands.h"
 #include "MeterLink.h"
@@ -8,6 +9,18 @@
 
 using Fault = MeterModel::Fault;
 
+namespace {
+// Polls once and waits for the outcome.
+bool poll(MeterLink& link, LiveReading& reading) {
+    std::optional<bool> outcome;
+    QObject context;
+    PollLiveReading(link, reading, &context, [&](bool ok) { outcome = ok; });
+    if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 5000))
+        return false;
+    return *outcome;
+}
+} // namespace
+
 Q_DECLARE_METATYPE(MeterModel::Fault)
 
 class LiveDecoderOnPtyTest : public QObject {
@@ -17,7 +30,7 @@ private slots:
     void pollFailsOnlyOnAMissingOrShortAnswer_data();
     void pollFailsOnlyOnAMissingOrShortAnswer();
     void pollFollowsTheMetersPage();
-    void pollInsideAnotherExchangeIsRefused();
+    void pollQueuedBehindAnotherExchangeTakesOnlyItsOwnAnswer();
     void pollOnALostPortDoesNotDecodeTheOldAnswerAgain();
 };
 
@@ -52,7 +65,7 @@ void LiveDecoderOnPtyTest::pollFailsOnlyOnAMissingOrShortAnswer() {
     LiveReading reading;
     reading.WireType = 99;
     reading.V1 = -1;
-    QCOMPARE(PollLiveReading(link, reading), tickGoesOn);
+    QCOMPARE(poll(link, reading), tickGoesOn);
     if (decoded) {
         QCOMPARE(int(reading.WireType), int(MeterModel::W3P3W2M));
         QVERIFY2(reading.V1 > 0, qPrintable(QString::number(reading.V1)));
@@ -70,7 +83,7 @@ void LiveDecoderOnPtyTest::pollFollowsTheMetersPage() {
     LiveReading reading;
 
     sim.model().pressKeys(MeterModel::KeyEnergy, 0);
-    QVERIFY(PollLiveReading(link, reading));
+    QVERIFY(poll(link, reading));
     QVERIFY(reading.EnergyMode && !reading.ThdMode && !reading.HarmonicMode);
     QVERIFY2(reading.EnergyStartText.startsWith(QLatin1String("StartTime : 20")),
              qPrintable(reading.EnergyStartText));
@@ -80,24 +93,23 @@ void LiveDecoderOnPtyTest::pollFollowsTheMetersPage() {
     sim.model().pressKeys(MeterModel::KeyEnergy, 0);
     sim.model().pressKeys(MeterModel::KeyMag, 0);
     SelectHarmonic(link, 5, 2);
-    QVERIFY(PollLiveReading(link, reading));
+    QVERIFY(poll(link, reading)); // follows the selection on the line
     QVERIFY(reading.HarmonicMode && !reading.EnergyMode);
     QCOMPARE(int(reading.HarmonicOrder), 5);
     QCOMPARE(int(reading.HarmonicPhase), 2);
 }
 
-void LiveDecoderOnPtyTest::pollInsideAnotherExchangeIsRefused() {
+void LiveDecoderOnPtyTest::pollQueuedBehindAnotherExchangeTakesOnlyItsOwnAnswer() {
     SimOnPty sim;
     MeterLink link(sim.portFor(1));
     QVERIFY(link.OpenPort(QStringLiteral(" 1")));
     LiveReading reading;
     reading.V1 = -1;
-    bool nestedPoll = true;
-    QTimer::singleShot(30, [&] { nestedPoll = PollLiveReading(link, reading); });
-    QVERIFY(link.Transact(Frames::ReadClock()));
-    QVERIFY(!nestedPoll);
-    QCOMPARE(reading.V1, -1.0f);
-    QCOMPARE(link.ReceiveBuffer.size(), 7);
+    LinkWait::Outcome clock;
+    link.Transact(Frames::ReadClock(), nullptr, clock.handler());
+    QVERIFY(poll(link, reading));
+    QVERIFY(reading.V1 > 0);
+    QCOMPARE(clock.result().answer.size(), 7);
 }
 
 void LiveDecoderOnPtyTest::pollOnALostPortDoesNotDecodeTheOldAnswerAgain() {
@@ -105,7 +117,7 @@ void LiveDecoderOnPtyTest::pollOnALostPortDoesNotDecodeTheOldAnswerAgain() {
     MeterLink link(sim.portFor(1));
     QVERIFY(link.OpenPort(QStringLiteral(" 1")));
     LiveReading reading;
-    QVERIFY(PollLiveReading(link, reading));
+    QVERIFY(poll(link, reading));
     QCOMPARE(link.ReceiveBuffer.size(), LiveFrameBytes);
 
     // The device goes away: the port closes and cannot be opened again.
@@ -113,7 +125,12 @@ void LiveDecoderOnPtyTest::pollOnALostPortDoesNotDecodeTheOldAnswerAgain() {
     QVERIFY(!link.isOpen());
     link.ReceiveBuffer = sim.model().liveFrame();
     reading.V1 = -1;
-    QVERIFY(!PollLiveReading(link, reading));
+    QVERIFY(!poll(link, reading));
+    QCOMPARE(reading.V1, -1.0f);
+    // Again after the second in which the link tries the device once more.
+    QTest::qWait(MeterLink::ReopenIntervalMs + 50);
+    reading.V1 = -1;
+    QVERIFY(!poll(link, reading));
     QCOMPARE(reading.V1, -1.0f);
 }
 

@@ -1,3 +1,4 @@
+#include "LinkWait.h"
 #include "MeterLink.h"
 #include "MeterModel.h"
 #include "PtyMeter.h"
@@ -127,9 +128,10 @@ void PtyMeterTest::productionPortReachesTheSimulatorAsComN() {
     for (int run = 0; run < 2; ++run) {
         MeterLink link(sim.portFor(3));
         QVERIFY(link.OpenPort(QStringLiteral(" 3")));
-        QVERIFY(link.Transact(CommandFrame::make('E', 1)));
-        QCOMPARE(link.ReceiveBuffer.size(), 141);
-        QCOMPARE(quint8(link.ReceiveBuffer[140]), 0xAA);
+        const ExchangeResult r = LinkWait::transact(link, CommandFrame::make('E', 1));
+        QVERIFY(r.ok());
+        QCOMPARE(r.answer.size(), 141);
+        QCOMPARE(quint8(r.answer[140]), 0xAA);
     }
 }
 

@@ -14,6 +14,7 @@ public:
     TappedPort(std::unique_ptr<SerialPort> inner, QList<QByteArray>& written)
         : inner_(std::move(inner)), written_(written) {}
     OpenResult open(int commPort, const QString& settings, int handshaking) override {
+        ++opens;
         return inner_->open(commPort, settings, handshaking);
     }
     void close() override { inner_->close(); }
@@ -29,8 +30,10 @@ public:
         return received;
     }
     QString deviceName() const override { return inner_->deviceName(); }
+    void setEvents(Events events) override { inner_->setEvents(std::move(events)); }
 
     std::function<void(QByteArray&)> alter;
+    int opens = 0; // open attempts
 
 private:
     std::unique_ptr<SerialPort> inner_;
