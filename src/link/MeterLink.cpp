@@ -114,7 +114,7 @@ MeterLink::ExchangeId MeterLink::enqueue(Exchange exchange) {
 void MeterLink::Cancel(ExchangeId id) {
     if (current_ && current_->id == id) {
         qCDebug(lcLink) << "cancelled under way after" << gathered_.size() << "bytes";
-        if (current_->kind == Kind::Gather && !settling_)
+        if (current_->kind != Kind::Send && !settling_)
             quieting_ = true; // the meter goes on sending what it was asked for
         finish(ExchangeEnd::Cancelled, gathered_);
         return;
@@ -246,6 +246,11 @@ void MeterLink::answerWindowOver() {
 }
 
 void MeterLink::bytesArrived() {
+    if (reading_) {
+        // Told from inside one of our own reads; a gathering read looks once more.
+        toldWhileReading_ = true;
+        return;
+    }
     if (quieting_) {
         quietSince_.start();
         return;
@@ -255,20 +260,30 @@ void MeterLink::bytesArrived() {
 }
 
 bool MeterLink::takeGathered() {
-    const QByteArray chunk = port_->isOpen() ? port_->readAll() : QByteArray();
-    if (chunk.isEmpty())
-        return false;
-    gathered_ += chunk;
-    const LongExchange& g = current_->gather;
-    if (g.progress && (!current_->hasContext || current_->context))
-        g.progress(gathered_.size(), g.expectedBytes);
-    if (!current_)
-        return true; // the progress handler cancelled it
-    if (gathered_.size() >= g.expectedBytes)
-        finish(ExchangeEnd::Done, gathered_);
-    else
-        window_.start(qMax(1, g.stallMs));
-    return true;
+    bool took = false;
+    do {
+        toldWhileReading_ = false;
+        const QByteArray chunk = readPort();
+        if (chunk.isEmpty())
+            break;
+        took = true;
+        gathered_ += chunk;
+        const qsizetype expected = current_->gather.expectedBytes;
+        if (current_->gather.progress && (!current_->hasContext || current_->context)) {
+            // A copy: the handler may cancel the exchange, and with it the stored handler.
+            const auto progress = current_->gather.progress;
+            progress(gathered_.size(), expected);
+            if (!current_)
+                return true;
+        }
+        if (gathered_.size() >= expected) {
+            finish(ExchangeEnd::Done, gathered_);
+            return true;
+        }
+    } while (toldWhileReading_);
+    if (took)
+        window_.start(qMax(1, current_->gather.stallMs));
+    return took;
 }
 
 void MeterLink::portFailed() {
@@ -312,15 +327,24 @@ void MeterLink::deliver(Exchange& exchange, const ExchangeResult& result) {
     exchange.done(result);
 }
 
+QByteArray MeterLink::readPort() {
+    if (!port_->isOpen())
+        return {};
+    reading_ = true;
+    QByteArray bytes = port_->readAll();
+    reading_ = false;
+    return bytes;
+}
+
 void MeterLink::ReadInput() {
     if (!port_->isOpen())
         return;
-    port_->readAll();
+    readPort();
     ReceiveBuffer.clear();
 }
 
 void MeterLink::ReadAnswer() {
     if (!port_->isOpen())
         return;
-    ReceiveBuffer = port_->readAll();
+    ReceiveBuffer = readPort();
 }

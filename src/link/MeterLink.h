@@ -126,6 +126,7 @@ private:
     void answerWindowOver();
     void bytesArrived();
     bool takeGathered();
+    QByteArray readPort();
     void portFailed();
     void finish(ExchangeEnd end, QByteArray answer = {});
     void deliver(Exchange& exchange, const ExchangeResult& result);
@@ -142,6 +143,8 @@ private:
     QTimer kick_;   // starts the next exchange from the event loop
     QTimer window_; // answer window, settle time, stall time
     bool settling_ = false;
+    bool reading_ = false;
+    bool toldWhileReading_ = false;
     bool failurePending_ = false;
     // After a long exchange cut short: dropping what the meter still sends until the line is quiet.
     bool quieting_ = false;

@@ -62,7 +62,8 @@ std::optional<QSerialPort::FlowControl> QtSerialPortAdapter::flowControlFor(int 
 
 QtSerialPortAdapter::QtSerialPortAdapter(DeviceResolver resolver) : resolver_(std::move(resolver)) {
     QObject::connect(&port_, &QSerialPort::readyRead, [this] {
-        if (events_.bytesArrived)
+        // Not from inside readAll: whoever is reading takes those bytes already.
+        if (events_.bytesArrived && !reading_)
             events_.bytesArrived();
     });
     QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
@@ -142,8 +143,10 @@ QByteArray QtSerialPortAdapter::readAll() {
         return {};
     // The event loop may not have delivered readyRead yet: pull what the driver holds right now,
     // without waiting. The bound keeps a peer that never stops sending from holding us here.
+    reading_ = true;
     for (int pulls = 0; pulls < 64 && port_.waitForReadyRead(0); ++pulls) {
     }
+    reading_ = false;
     return port_.readAll();
 }
 

@@ -41,4 +41,5 @@ private:
     QSerialPort port_;
     QString device_;
     Events events_;
+    bool reading_ = false;
 };

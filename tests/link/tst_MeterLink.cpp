@@ -54,6 +54,38 @@ private:
     QElapsedTimer clock_;
 };
 
+// A port that tells of new bytes from inside its own read, as QSerialPort does when a read pulls
+// more from the driver: the answer comes a few bytes a read.
+class EagerPort : public SerialPort {
+public:
+    OpenResult open(int, const QString&, int) override {
+        open_ = true;
+        return OpenResult::Opened;
+    }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    bool write(const QByteArray&) override {
+        waiting = reply;
+        QTimer::singleShot(10, [this] { events_.bytesArrived(); });
+        return open_;
+    }
+    QByteArray readAll() override {
+        if (!waiting.isEmpty() && events_.bytesArrived)
+            events_.bytesArrived();
+        const QByteArray chunk = waiting.left(4);
+        waiting.remove(0, chunk.size());
+        return chunk;
+    }
+    QString deviceName() const override { return QStringLiteral("eager"); }
+    void setEvents(Events events) override { events_ = std::move(events); }
+    QByteArray reply;
+    QByteArray waiting;
+
+private:
+    bool open_ = false;
+    Events events_;
+};
+
 // The link as the main window has it: the production port, "COM 1" standing for the simulator.
 struct LinkOnSim {
     explicit LinkOnSim(bool pacing = false)
@@ -92,6 +124,7 @@ private slots:
     void portHeldByAnotherIsToldApart();
     void longExchangeGathersToTheExpectedLengthWithProgress();
     void longExchangeStallsCancelsAndLeavesTheLineClean();
+    void longExchangeTakesBytesToldOfInsideItsOwnRead();
     void portThatFailsUnderWayIsClosedAndComesBackWithTheDevice();
     void meterCommandsOverTheLine();
     void intervalReadFailsOnAShortAnswer();
@@ -408,6 +441,28 @@ void MeterLinkTest::longExchangeStallsCancelsAndLeavesTheLineClean() {
     QCOMPARE(next.result().answer.size(), 141);
     QCOMPARE(quint8(next.result().answer.at(0)), 0x45);
     QVERIFY(!t.writes.last().bytes.startsWith('C'));
+}
+
+void MeterLinkTest::longExchangeTakesBytesToldOfInsideItsOwnRead() {
+    auto eager = std::make_unique<EagerPort>();
+    EagerPort* port = eager.get();
+    MeterLink link(std::move(eager));
+    QVERIFY(link.OpenPort(QStringLiteral(" 1")));
+    LongExchange d = download(1, 10);
+    d.settleMs = 0;
+    QList<qsizetype> progress;
+    d.progress = [&](qsizetype received, qsizetype) { progress.append(received); };
+    port->reply = QByteArrayLiteral("0123456789AB");
+    Outcome o;
+    QElapsedTimer took;
+    took.start();
+    link.Gather(d, nullptr, o.handler());
+    QVERIFY(o.wait(2000));
+    // Every byte is taken as soon as it is told of, not when the line looks stalled.
+    QVERIFY2(took.elapsed() < d.stallMs, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(o.result().ok());
+    QCOMPARE(o.result().answer, QByteArrayLiteral("0123456789AB"));
+    QCOMPARE(progress, (QList<qsizetype>{4, 8, 12}));
 }
 
 void MeterLinkTest::portThatFailsUnderWayIsClosedAndComesBackWithTheDevice() {
