@@ -34,7 +34,20 @@ struct ExchangeResult {
 };
 
 // A long exchange: one frame out, then bytes gathered as they arrive until the expected length
-// is in, the line stalls, or the caller cancels. A logger download is one.
+// is in, the line stalls, or the caller cancels. A logger download is one:
+//
+//     LongExchange d;
+//     d.frame = CommandFrame::make('F', 4, set, 2);
+//     d.expectedBytes = 215 + 270 * records;
+//     d.progress = [label](qsizetype got, qsizetype of) { label->setText(...); };
+//     const auto id = link.Gather(d, window, [window](const ExchangeResult& r) {
+//         // r.end: Done, Stalled, Cancelled, PortFailed or NoPort; r.answer: every byte gathered
+//     });
+//     ...
+//     link.Cancel(id); // from a Cancel button: the handler gets Cancelled
+//
+// Exchanges queued meanwhile (the polling tick, a key) wait until it has ended; after a cancel
+// they also wait until the meter has stopped sending, so none of its bytes reach them.
 struct LongExchange {
     CommandFrame frame;
     // Ends Done as soon as this many bytes (or more: surplus bytes are kept) have arrived.
