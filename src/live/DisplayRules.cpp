@@ -1,28 +1,59 @@
 #include "DisplayRules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
-QString DisplayRules::fixed(double value, int decimals, const QLocale& locale) {
-    // A sign bit on a zero count, or a small negative value that rounds to zero, must not be
-    // written "-0.0".
-    const double scale = std::pow(10.0, decimals);
-    if (std::round(std::fabs(value) * scale) == 0)
-        value = 0.0;
+QChar DisplayRules::decimalSeparator(const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    if (point.size() == 1 && point[0].unicode() > 0x20 && point[0].unicode() < 0x7f)
+        return point[0];
+    return QLatin1Char('.');
+}
+
+QString DisplayRules::scaled(float count, int divisor, int decimals, const QLocale& locale) {
+    // Meter counts are whole numbers; a float holds every count it was given exactly (past 2^24 a
+    // float is a whole number anyway), so the count is taken as the integer it stands for.
+    // Anything beyond the meter's 32-bit counts is held to a bound that keeps the arithmetic below
+    // in range.
+    constexpr double Bound = 1e15;
+    const std::int64_t whole =
+        std::isfinite(count) ? std::llround(std::clamp(double(count), -Bound, Bound)) : 0;
+    std::int64_t unitsPerStep = 1; // 10^decimals
+    for (int i = 0; i < decimals; ++i)
+        unitsPerStep *= 10;
+
+    // |count| * 10^decimals / divisor, rounded half away from zero, in integers.
+    const std::uint64_t magnitude =
+        whole < 0 ? std::uint64_t(0) - std::uint64_t(whole) : std::uint64_t(whole);
+    const std::uint64_t d = std::uint64_t(qMax(1, divisor));
+    const std::uint64_t numerator = magnitude * std::uint64_t(unitsPerStep);
+    std::uint64_t steps = numerator / d;
+    if (2 * (numerator % d) >= d)
+        ++steps;
+
     // Only the decimal separator is the user's: digits stay 0 to 9 and the sign a plain '-'
     // whatever the locale, so a Bengali, Arabic or Swedish desktop shows (and records) the same
-    // number as any other, with no native digits, typographic minus or direction marks.
-    QString text = QString::number(value, 'f', decimals);
-    if (decimals > 0)
-        text.replace(text.size() - decimals - 1, 1, locale.decimalPoint());
+    // number as any other, with no native digits, typographic minus or direction marks. A value
+    // that rounds to zero carries no sign.
+    QString text;
+    if (whole < 0 && steps != 0)
+        text += QLatin1Char('-');
+    text += QString::number(steps / std::uint64_t(unitsPerStep));
+    if (decimals > 0) {
+        text += decimalSeparator(locale);
+        text += QString::number(steps % std::uint64_t(unitsPerStep))
+                    .rightJustified(decimals, QLatin1Char('0'));
+    }
     return text;
 }
 
 QString DisplayRules::voltage(float count, const QLocale& locale) {
-    return fixed(double(count) / 10.0, 1, locale) + QStringLiteral(" V");
+    return scaled(count, 10, 1, locale) + QStringLiteral(" V");
 }
 
 QString DisplayRules::current(float count, const QLocale& locale) {
-    return fixed(double(count) / 10.0, 1, locale) + QStringLiteral(" A");
+    return scaled(count, 10, 1, locale) + QStringLiteral(" A");
 }
 
 // The threshold compares the signed count and is strict: 10000 counts stay in watts, and a
@@ -30,9 +61,8 @@ QString DisplayRules::current(float count, const QLocale& locale) {
 QString DisplayRules::power(float count, const QLocale& locale, const char* bigUnit,
                             const char* smallUnit) {
     if (count > 10000.0f)
-        return fixed(double(count) / 10000.0, 1, locale) + QLatin1Char(' ') +
-               QLatin1String(bigUnit);
-    return fixed(double(count) / 10.0, 1, locale) + QLatin1Char(' ') + QLatin1String(smallUnit);
+        return scaled(count, 10000, 1, locale) + QLatin1Char(' ') + QLatin1String(bigUnit);
+    return scaled(count, 10, 1, locale) + QLatin1Char(' ') + QLatin1String(smallUnit);
 }
 
 QString DisplayRules::activePower(float count, const QLocale& locale) {
@@ -48,18 +78,18 @@ QString DisplayRules::apparentPower(float count, const QLocale& locale) {
 }
 
 QString DisplayRules::powerFactor(float count, const QLocale& locale) {
-    return fixed(double(count) / 1000.0, 3, locale);
+    return scaled(count, 1000, 3, locale);
 }
 
 QString DisplayRules::tenths(float count, const QLocale& locale) {
-    return fixed(double(count) / 10.0, 1, locale);
+    return scaled(count, 10, 1, locale);
 }
 
 QString DisplayRules::energy(float count, const QLocale& locale, const char* bigUnit,
                              const char* smallUnit) {
     if (count > 1000.0f)
-        return fixed(double(count) / 1000.0, 3, locale) + QLatin1Char(' ') + QLatin1String(bigUnit);
-    return fixed(double(count), 1, locale) + QLatin1Char(' ') + QLatin1String(smallUnit);
+        return scaled(count, 1000, 3, locale) + QLatin1Char(' ') + QLatin1String(bigUnit);
+    return scaled(count, 1, 1, locale) + QLatin1Char(' ') + QLatin1String(smallUnit);
 }
 
 QString DisplayRules::energyActive(float count, const QLocale& locale) {
@@ -75,9 +105,9 @@ QString DisplayRules::energyApparent(float count, const QLocale& locale) {
 }
 
 QString DisplayRules::thd(float count, const QLocale& locale) {
-    return fixed(double(count) / 100.0, 2, locale);
+    return scaled(count, 100, 2, locale);
 }
 
 QString DisplayRules::harmonicPercent(float count, const QLocale& locale) {
-    return fixed(double(count) / 100.0, 2, locale) + QStringLiteral(" %");
+    return scaled(count, 100, 2, locale) + QStringLiteral(" %");
 }

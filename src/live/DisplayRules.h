@@ -8,9 +8,15 @@
 // so callers pass it in (the windows use the user's locale, tests a fixed one).
 class DisplayRules {
 public:
-    // A number with a fixed count of decimals, a leading digit, a minus sign for negatives and no
-    // digit grouping ("0.0", "0.00", "0.000").
-    static QString fixed(double value, int decimals, const QLocale& locale);
+    // count / divisor written with a fixed count of decimals ("0.0", "0.00", "0.000"): a leading
+    // digit, a minus sign for negatives, no digit grouping. The decimal value of the whole count
+    // is rounded exactly, half away from zero: 11500 / 10000 is 1.15 and shows "1.2", which a
+    // binary double (1.149999...) would not. `divisor` is a positive power of ten.
+    static QString scaled(float count, int divisor, int decimals, const QLocale& locale);
+    // The separator written between whole and decimal digits: the locale's when it is a single
+    // ASCII character, "." otherwise. Files are single-byte text, and what is shown is what is
+    // saved.
+    static QChar decimalSeparator(const QLocale& locale);
 
     static QString voltage(float count, const QLocale& locale);       // "220.0 V"
     static QString current(float count, const QLocale& locale);       // "10.0 A"

@@ -3,11 +3,7 @@
 #include "DisplayRules.h"
 
 namespace {
-constexpr double PowerThreshold = 10000;
-
-QString number(double value, int decimals, const QLocale& locale) {
-    return DisplayRules::fixed(value, decimals, locale);
-}
+constexpr float PowerThreshold = 10000;
 } // namespace
 
 QLocale RecordingRow::defaultLocale() {
@@ -16,14 +12,14 @@ QLocale RecordingRow::defaultLocale() {
     return locale;
 }
 
-QString RecordingRow::scaled(float raw, double divisor, int decimals, const QLocale& locale) {
-    return number(double(raw) / divisor, decimals, locale);
+QString RecordingRow::scaled(float raw, int divisor, int decimals, const QLocale& locale) {
+    return DisplayRules::scaled(raw, divisor, decimals, locale);
 }
 
 QString RecordingRow::powerValue(float raw, const QLocale& locale) {
-    if (double(raw) > PowerThreshold)
-        return number(double(raw) / 10000, 1, locale) + QStringLiteral(" k");
-    return number(double(raw) / 10, 1, locale);
+    if (raw > PowerThreshold)
+        return scaled(raw, 10000, 1, locale) + QStringLiteral(" k");
+    return scaled(raw, 10, 1, locale);
 }
 
 QString RecordingRow::dateText(const QDateTime& now) {

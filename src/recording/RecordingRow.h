@@ -20,8 +20,9 @@ public:
     // Active, reactive and apparent power, raw unit 0.1 W/var/VA: above 10000 in kilo-units with
     // " k" appended, otherwise in units.
     static QString powerValue(float raw, const QLocale& locale = defaultLocale());
-    // raw / divisor rounded to `decimals` places, always with a leading digit ("0.0", "0.000").
-    static QString scaled(float raw, double divisor, int decimals,
+    // raw / divisor (a power of ten) rounded exactly to `decimals` places, half away from zero,
+    // always with a leading digit ("0.0", "0.000").
+    static QString scaled(float raw, int divisor, int decimals,
                           const QLocale& locale = defaultLocale());
 
     static QString dateText(const QDateTime& now); // "yyyy/mm/dd"
@@ -30,6 +31,6 @@ public:
     static const QStringList& headerTexts();
     static const QStringList& widthSamples();
 
-    // The user's decimal separator, without digit grouping.
+    // The user's decimal separator ("." where it is not plain ASCII), without digit grouping.
     static QLocale defaultLocale();
 };

@@ -10,6 +10,8 @@ private slots:
     void scaledValuesKeepALeadingDigitAndTheirSign_data();
     void scaledValuesKeepALeadingDigitAndTheirSign();
     void rowPutsEveryValueInItsColumn();
+    void rowsCarryOnlySingleByteSeparators_data();
+    void rowsCarryOnlySingleByteSeparators();
     void headersAndWidthSamplesCoverAllColumns();
 };
 
@@ -23,6 +25,9 @@ void RecordingRowTest::powerValueSwitchesToKiloAboveTenThousand_data() {
     QTest::newRow("units") << 9876.f << "987.6";
     QTest::newRow("zero") << 0.f << "0.0";
     QTest::newRow("negative below one unit") << -3.f << "-0.3";
+    QTest::newRow("half-way kilo rounds up, not to the double below") << 11500.f << "1.2 k";
+    QTest::newRow("half-way kilo 14500") << 14500.f << "1.5 k";
+    QTest::newRow("half-way kilo 19500") << 19500.f << "2.0 k";
 }
 
 void RecordingRowTest::powerValueSwitchesToKiloAboveTenThousand() {
@@ -33,21 +38,22 @@ void RecordingRowTest::powerValueSwitchesToKiloAboveTenThousand() {
 
 void RecordingRowTest::scaledValuesKeepALeadingDigitAndTheirSign_data() {
     QTest::addColumn<float>("raw");
-    QTest::addColumn<double>("divisor");
+    QTest::addColumn<int>("divisor");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
-    QTest::newRow("power factor negative") << -998.f << 1000.0 << 3 << "-0.998";
-    QTest::newRow("power factor one") << 1000.f << 1000.0 << 3 << "1.000";
-    QTest::newRow("power factor small") << 5.f << 1000.0 << 3 << "0.005";
-    QTest::newRow("angle") << 1200.f << 10.0 << 1 << "120.0";
-    QTest::newRow("negative angle") << -1205.f << 10.0 << 1 << "-120.5";
-    QTest::newRow("voltage") << 2305.f << 10.0 << 1 << "230.5";
-    QTest::newRow("negative zero is plain zero") << -0.f << 10.0 << 1 << "0.0";
+    QTest::newRow("power factor negative") << -998.f << 1000 << 3 << "-0.998";
+    QTest::newRow("power factor one") << 1000.f << 1000 << 3 << "1.000";
+    QTest::newRow("power factor small") << 5.f << 1000 << 3 << "0.005";
+    QTest::newRow("angle") << 1200.f << 10 << 1 << "120.0";
+    QTest::newRow("negative angle") << -1205.f << 10 << 1 << "-120.5";
+    QTest::newRow("voltage") << 2305.f << 10 << 1 << "230.5";
+    QTest::newRow("negative zero is plain zero") << -0.f << 10 << 1 << "0.0";
+    QTest::newRow("half a thousandth rounds away from zero") << -5.f << 10000 << 3 << "-0.001";
 }
 
 void RecordingRowTest::scaledValuesKeepALeadingDigitAndTheirSign() {
     QFETCH(float, raw);
-    QFETCH(double, divisor);
+    QFETCH(int, divisor);
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(RecordingRow::scaled(raw, divisor, decimals, QLocale::c()), text);
@@ -81,6 +87,34 @@ void RecordingRowTest::rowPutsEveryValueInItsColumn() {
             expected = QString::number(raw / 10, 'f', 1);
         QVERIFY2(cells[c] == expected, qPrintable(header + ": " + cells[c] + " vs " + expected));
     }
+}
+
+void RecordingRowTest::rowsCarryOnlySingleByteSeparators_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("volts_kw_pf");
+    QTest::newRow("German comma") << QLocale(QLocale::German, QLocale::Germany)
+                                  << QStringList{"220,5", "1,2 k", "-0,998"};
+    QTest::newRow("Arabic") << QLocale(QLocale::Arabic, QLocale::Egypt)
+                            << QStringList{"220.5", "1.2 k", "-0.998"};
+    QTest::newRow("Persian") << QLocale(QLocale::Persian, QLocale::Iran)
+                             << QStringList{"220.5", "1.2 k", "-0.998"};
+    QTest::newRow("Pashto") << QLocale(QLocale::Pashto, QLocale::Afghanistan)
+                            << QStringList{"220.5", "1.2 k", "-0.998"};
+}
+
+// A row is written to files as single-byte text: a separator outside ASCII would come out as "?".
+void RecordingRowTest::rowsCarryOnlySingleByteSeparators() {
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, volts_kw_pf);
+    LiveReading r;
+    r.V1 = 2205;
+    r.KW1 = 11500;
+    r.PF1 = -998;
+    const QStringList cells =
+        RecordingRow::build(1, r, QDateTime(QDate(2026, 5, 24), QTime(15, 30, 52)), locale);
+    QCOMPARE((QStringList{cells[3], cells[5], cells[8]}), volts_kw_pf);
+    for (const QString& cell : cells)
+        QVERIFY2(cell.toLatin1() == cell.toUtf8(), qPrintable(cell));
 }
 
 void RecordingRowTest::headersAndWidthSamplesCoverAllColumns() {
