@@ -35,6 +35,9 @@ public:
     void message(QWidget*, const QString& text, Icon, const QString&) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
+    void notice(const QString& text, const QString&, Icon) override {
+        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
+    }
     bool ask(QWidget*, const QString&, const QString&) override { return false; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return {};

@@ -6,6 +6,7 @@
 #include "LiveDecoder.h"
 #include "MeterCommands.h"
 #include "NormalPic.h"
+#include "NoticeBar.h"
 #include "PanelRules.h"
 #include "Session.h"
 #include "ThdPic.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int StatusHeight = 26;
@@ -41,14 +43,23 @@ Panel::Panel(Session& session, QWidget* parent)
     addToolBar(Qt::TopToolBarArea, Toolbar1);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    auto* area = new QWidget(this);
+    // The pages, and under them the notices, which take room only while there are some.
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* area = new QWidget(body);
     area->setObjectName(QStringLiteral("PanelArea"));
     area->setFixedSize(NormalPic::PageWidth, NormalPic::PageHeight + StatusHeight);
     area->setAutoFillBackground(true);
     QPalette palette = area->palette();
     palette.setColor(QPalette::Window, QColor(238, 242, 246));
     area->setPalette(palette);
-    setCentralWidget(area);
+    column->addWidget(area);
+    notices_ = new NoticeBar(body);
+    notices_->setMaximumWidth(NormalPic::PageWidth);
+    column->addWidget(notices_);
+    setCentralWidget(body);
 
     NormalPic_ = new NormalPic(area);
     ThdPic_ = new ThdPic(area);
@@ -65,7 +76,8 @@ Panel::Panel(Session& session, QWidget* parent)
     font.setBold(true);
     ComLbl->setFont(font);
     ComLbl->setStyleSheet(QStringLiteral("color: rgb(210, 0, 0);"));
-    ComLbl->setAccessibleName(QStringLiteral("Port"));
+    // Read as what it shows ("COM  1", "No  COM"); what it is comes as the description.
+    ComLbl->setAccessibleDescription(QStringLiteral("Port"));
     ComLbl->installEventFilter(this);
 
     intervals_ = new IntervalPanels(session_, area);

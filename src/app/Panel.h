@@ -6,6 +6,7 @@
 class EnergyPic;
 class HarmonicPic;
 class IntervalPanels;
+class NoticeBar;
 class NormalPic;
 class QLabel;
 class QToolBar;
@@ -39,6 +40,8 @@ public:
     ThdPic* thdPic() const { return ThdPic_; }
     HarmonicPic* harmonicPic() const { return HarmonicPic_; }
     EnergyPic* energyPic() const;
+    // The notices under the pages (see UiServices::notice).
+    NoticeBar* notices() const { return notices_; }
 
 signals:
     // A tick has shown a new reading; the key panel follows MaxHold from here.
@@ -67,4 +70,5 @@ private:
     ThdPic* ThdPic_;
     HarmonicPic* HarmonicPic_;
     IntervalPanels* intervals_;
+    NoticeBar* notices_;
 };

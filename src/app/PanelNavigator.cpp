@@ -3,6 +3,7 @@
 #include "ControlLog.h"
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
+#include "NoticeBar.h"
 #include "Panel.h"
 #include "PcRecorder.h"
 #include "RTCSetup.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QRadioButton>
 #include <QTimer>
@@ -55,14 +58,32 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     setHandler(QStringLiteral("Help"), [this] { showManualPanel(); });
 
     // PC recording and list files: "List" starts a recording into a fresh list, "Open" reads a
-    // list data file into FileListFrm. Rows left by a run that ended abruptly are reported once
-    // the main window is up.
+    // list data file into FileListFrm. Rows left by a run that ended abruptly are looked for once
+    // the main window is shown (not while the port is being opened and may fail).
     auto* recorder = new PcRecorder(session_, &panel_, this);
+    recorder_ = recorder;
     recorder->closeGraphWall = [] { closeLoadedWindow(QStringLiteral("RealTimeAllFrm")); };
-    QTimer::singleShot(0, recorder, &PcRecorder::recoverAbandonedRows);
+    panel_.installEventFilter(this);
     setHandler(QStringLiteral("List"), [recorder] { recorder->startList(); });
     setHandler(QStringLiteral("Open"),
                [this] { ListFileOpener::openFromDialog(session_, &panel_); });
+    connect(panel_.notices(), &NoticeBar::openRequested, this, &PanelNavigator::openNoticeFile);
+}
+
+bool PanelNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &panel_ && event->type() == QEvent::Show && !recoveryDone_) {
+        recoveryDone_ = true;
+        QTimer::singleShot(0, recorder_, &PcRecorder::recoverAbandonedRows);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// "Open" on a notice: a kept list opens as a list; anything else with the system's handler.
+void PanelNavigator::openNoticeFile(const QString& path) {
+    if (QFileInfo(path).isFile())
+        ListFileOpener::OpenListFile(session_, &panel_, path);
+    else
+        session_.ui.openPath(path);
 }
 
 QStringList PanelNavigator::keys() {

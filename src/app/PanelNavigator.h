@@ -8,6 +8,7 @@
 
 class KeyPanel_frm;
 class Panel;
+class PcRecorder;
 class QAction;
 class QFrame;
 class QRadioButton;
@@ -45,6 +46,9 @@ public:
 
     QFrame* PicManual = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Button {
         QString key;
@@ -60,10 +64,13 @@ private:
     void openKeyPanel();
     void showManualPanel();
     void OptManual_Click(int index);
+    void openNoticeFile(const QString& path);
 
     Session& session_;
     Panel& panel_;
     std::vector<Button> buttons_;
     std::vector<QRadioButton*> OptManual;
     QPointer<KeyPanel_frm> keyPanel_;
+    PcRecorder* recorder_ = nullptr;
+    bool recoveryDone_ = false;
 };

@@ -1,5 +1,7 @@
 #include "QtUiServices.h"
 
+#include "NoticeBar.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -40,14 +42,47 @@ bool QtUiServices::ask(QWidget* parent, const QString& text, const QString& titl
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+void QtUiServices::notice(const QString& text, const QString& path, Icon icon) {
+    if (noticeBar_)
+        noticeBar_->add(text, path, icon);
+    else
+        pending_.append({text, path, icon});
+}
+
+void QtUiServices::setNoticeBar(NoticeBar* bar) {
+    noticeBar_ = bar;
+    if (!bar)
+        return;
+    for (const PendingNotice& n : std::as_const(pending_))
+        bar->add(n.text, n.path, n.icon);
+    pending_.clear();
+}
+
+void QtUiServices::configureFileDialog(QFileDialog& dialog, const QString& filter) {
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(filter);
+}
+
 QString QtUiServices::openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    QFileDialog dialog(parent, caption, dir);
+    configureFileDialog(dialog, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtUiServices::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    QFileDialog dialog(parent, caption, dir);
+    configureFileDialog(dialog, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 bool QtUiServices::choosePrinter(QWidget* parent, QPrinter& printer) {

@@ -1,3 +1,4 @@
+#include "NoticeBar.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PortFrm.h"
@@ -10,8 +11,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // No application display name: the window system would append it to every caption, and a
+    // window's title is its caption alone.
     QApplication::setApplicationName(QStringLiteral("Tarnwell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));
     // The main window decides when the program ends, not the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
             return;
         }
         panel->show();
+        // Notices that came before the main window stood (rows recovered from an earlier run)
+        // are shown from now on.
+        ui.setNoticeBar(panel->notices());
     });
     // Closing the port window without OK ends the program too.
     QObject::connect(portWindow, &QObject::destroyed, &app, [&] {

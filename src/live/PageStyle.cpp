@@ -16,8 +16,8 @@ QLabel* PageStyle::label(QWidget* parent, const QString& objectName, const QStri
     case Kind::Value:
         l->setProperty("boxed", true);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Screen readers read a value label by its text.
-        l->setAccessibleName(objectName);
+        // No accessible name of its own: assistive technology then reads the value the label
+        // shows, as a sighted user does. The object name stays for finding the label.
         break;
     case Kind::Title:
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -109,12 +109,12 @@ void List_frm::appendSample(const QStringList& cells, const QDateTime& now) {
     if (!journal_.append(cells, now) && !journalFailureTold_) {
         journalFailureTold_ = true;
         qCWarning(lcRecording) << "journal:" << journal_.error();
-        session_.ui.message(this,
-                            QStringLiteral("The recorded rows cannot be copied to the \"List\" "
-                                           "folder (%1). They stay in this list; save the list "
-                                           "before closing it.")
-                                .arg(journal_.error()),
-                            UiServices::Icon::Warning, windowTitle());
+        // This runs in the recording tick: a notice, so that the next sample comes on time.
+        session_.ui.notice(QStringLiteral("The recorded rows cannot be copied to the \"List\" "
+                                          "folder (%1). They stay in the list; save the list "
+                                          "before closing it.")
+                               .arg(journal_.error()),
+                           QString(), UiServices::Icon::Warning);
     }
 }
 
@@ -178,12 +178,13 @@ void List_frm::keepUnsavedRows() {
     if (kept.isEmpty())
         return;
     qCInfo(lcRecording) << rows << "unsaved rows kept in" << kept;
-    session_.ui.message(mainWindow_,
-                        QStringLiteral("The list was closed without saving. Its %1 unsaved "
-                                       "rows are kept in %2")
-                            .arg(rows)
-                            .arg(QDir::toNativeSeparators(kept)),
-                        UiServices::Icon::Information, QStringLiteral("List"));
+    // A notice, not a message box: the list is also closed in the middle of other flows (the
+    // clock, a single record), which must not stop for it.
+    session_.ui.notice(QStringLiteral("The list was closed without saving. Its %1 unsaved rows "
+                                      "are kept in %2")
+                           .arg(rows)
+                           .arg(QDir::toNativeSeparators(kept)),
+                       kept, UiServices::Icon::Information);
 }
 
 void List_frm::closeEvent(QCloseEvent* event) {

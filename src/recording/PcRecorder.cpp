@@ -62,13 +62,13 @@ void PcRecorder::WriteMesFile(const QDateTime& now) {
 
     if (!result.ok) {
         // The rows stay in the list (and in its journal); the next attempt comes at the next
-        // multiple of the rollover count.
+        // multiple of the rollover count. This runs in the recording tick: the user is told
+        // without anything that waits for an answer, so the next sample comes on time.
         qCWarning(lcRecording) << "rollover failed:" << result.error;
-        session_.ui.message(list_,
-                            QStringLiteral("The recorded rows could not be written to a \".mes\" "
-                                           "file: %1\nThey stay in the list.")
-                                .arg(result.error),
-                            UiServices::Icon::Critical, QStringLiteral("List"));
+        session_.ui.notice(QStringLiteral("The recorded rows could not be written to a \".mes\" "
+                                          "file: %1 They stay in the list.")
+                               .arg(result.error),
+                           QString(), UiServices::Icon::Critical);
         return;
     }
     lastMesFile_ = path;
@@ -91,16 +91,11 @@ List_frm* PcRecorder::startList() {
 }
 
 void PcRecorder::recoverAbandonedRows() {
-    const QStringList kept = RecordingJournal::recoverAbandoned(
-        QDir(session_.programDir).filePath(QStringLiteral("List")));
-    if (kept.isEmpty())
-        return;
-    QStringList shown;
+    const QString listDir = QDir(session_.programDir).filePath(QStringLiteral("List"));
+    const QStringList kept = RecordingJournal::recoverAbandoned(listDir);
     for (const QString& path : kept)
-        shown << QDir::toNativeSeparators(path);
-    session_.ui.message(mainWindow_,
-                        QStringLiteral("A recording of an earlier run ended before its list was "
-                                       "saved. Its rows are kept in:\n%1")
-                            .arg(shown.join(QLatin1Char('\n'))),
-                        UiServices::Icon::Information, QStringLiteral("List"));
+        session_.ui.notice(QStringLiteral("A recording of an earlier run ended before its list "
+                                          "was saved. Its rows are kept in %1")
+                               .arg(QDir::toNativeSeparators(path)),
+                           path, UiServices::Icon::Information);
 }

@@ -25,15 +25,46 @@ QString freshName(const QDir& dir, const QString& prefix, const QString& stamp) 
     return dir.filePath(name);
 }
 
+QString keptNameIn(const QDir& dir, const QString& activePath) {
+    const QString stamp = QFileInfo(activePath).completeBaseName().mid(ActivePrefix.size());
+    return freshName(dir, KeptPrefix, stamp);
+}
+
 QString keptNameFor(const QString& activePath) {
-    const QFileInfo info(activePath);
-    const QString stamp = info.completeBaseName().mid(ActivePrefix.size());
-    return freshName(info.absoluteDir(), KeptPrefix, stamp);
+    return keptNameIn(QFileInfo(activePath).absoluteDir(), activePath);
+}
+
+// A lock written by a program that died before it put its process id in (or on a full disk) names
+// no owner: nobody can hold it. A lock younger than a few seconds may still be being written.
+bool lockNamesNoOwner(const QString& lockPath) {
+    const QFileInfo info(lockPath);
+    if (!info.exists())
+        return false;
+    QLockFile probe(lockPath);
+    qint64 pid = 0;
+    QString host, app;
+    if (probe.getLockInfo(&pid, &host, &app) && pid > 0)
+        return false;
+    return info.lastModified().secsTo(QDateTime::currentDateTime()) >= 3;
+}
+
+// Takes the journal's lock when no running program holds it.
+bool takeAbandonedLock(QLockFile& lock, const QString& lockPath) {
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    if (!lockNamesNoOwner(lockPath) || !QFile::remove(lockPath))
+        return false;
+    return lock.tryLock(0);
 }
 } // namespace
 
-RecordingJournal::RecordingJournal(QString listDir, QStringList headerCells)
-    : listDir_(std::move(listDir)), header_(std::move(headerCells)) {}
+RecordingJournal::RecordingJournal(const QString& listDir, QStringList headerCells)
+    : listDir_(unsavedDir(listDir)), header_(std::move(headerCells)) {}
+
+QString RecordingJournal::unsavedDir(const QString& listDir) {
+    return QDir(listDir).filePath(QStringLiteral("unsaved"));
+}
 
 RecordingJournal::~RecordingJournal() {
     keep();
@@ -108,19 +139,23 @@ QString RecordingJournal::keep() {
 
 QStringList RecordingJournal::recoverAbandoned(const QString& listDir) {
     QStringList recovered;
-    const QDir dir(listDir);
-    const QStringList names =
-        dir.entryList({ActivePrefix + QStringLiteral("*.mes")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        QLockFile lock(path + QStringLiteral(".lock"));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
-            continue; // a running program is still recording into it
-        const QString kept = keptNameFor(path);
-        if (QFile::rename(path, kept))
-            recovered << kept;
-        lock.unlock();
+    const QDir target(unsavedDir(listDir));
+    for (const QDir& dir : {target, QDir(listDir)}) {
+        const QStringList names =
+            dir.entryList({ActivePrefix + QStringLiteral("*.mes")}, QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            const QString path = dir.filePath(name);
+            const QString lockPath = path + QStringLiteral(".lock");
+            QLockFile lock(lockPath);
+            if (!takeAbandonedLock(lock, lockPath))
+                continue; // a running program is still recording into it
+            if (!target.exists() && !QDir().mkpath(target.path()))
+                continue;
+            const QString kept = keptNameIn(target, path);
+            if (QFile::rename(path, kept))
+                recovered << kept;
+            lock.unlock();
+        }
     }
     return recovered;
 }

@@ -8,13 +8,15 @@
 #include <memory>
 
 // An append-only copy of the rows of the real-time list that have not been saved yet, kept in the
-// "List" folder in the ".mes" layout (header line, then one line per row, every cell followed by a
-// tab, CR LF) and flushed after every row, so rows survive the list window closing and the program
-// being killed. While a recording runs the file is "recording-<stamp>.mes"; when the list closes
-// with unsaved rows it becomes "unsaved-<stamp>.mes". A saved or rolled-over list discards it.
+// "unsaved" folder inside the "List" folder (apart from the rollover ".mes" files) in the ".mes"
+// layout (header line, then one line per row, every cell followed by a tab, CR LF) and flushed
+// after every row, so rows survive the list window closing and the program being killed. While a
+// recording runs the file is "recording-<stamp>.mes" beside its lock; when the list closes with
+// unsaved rows it becomes "unsaved-<stamp>.mes". Only a saved or rolled-over list discards it.
 class RecordingJournal {
 public:
-    RecordingJournal(QString listDir, QStringList headerCells);
+    // `listDir` is the "List" folder; the journal lives in its "unsaved" subfolder.
+    RecordingJournal(const QString& listDir, QStringList headerCells);
     ~RecordingJournal();
     RecordingJournal(const RecordingJournal&) = delete;
     RecordingJournal& operator=(const RecordingJournal&) = delete;
@@ -32,9 +34,14 @@ public:
     // (empty when there was nothing to keep).
     QString keep();
 
+    // The folder of journals and unsaved lists inside the "List" folder.
+    static QString unsavedDir(const QString& listDir);
+
     // Journals of recordings that ended without closing their list (a killed or crashed program):
-    // renamed to "unsaved-<stamp>.mes"; returns their new paths. Journals that another running
-    // program still holds are left alone.
+    // renamed to "unsaved-<stamp>.mes" in the unsaved folder; returns their new paths. Journals
+    // that another running program still holds are left alone; a lock that is empty or cannot be
+    // read (the program died while creating it, or the disk was full) holds nothing. Journals
+    // that older builds left in the "List" folder itself are moved into the unsaved folder.
     static QStringList recoverAbandoned(const QString& listDir);
 
 private:

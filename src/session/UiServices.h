@@ -15,12 +15,20 @@ public:
 
     virtual ~UiServices() = default;
 
-    // A message box with one OK button.
+    // A message box with one OK button. It waits for the user, so it is only for a user's own
+    // action (a click), never for something a timer found: use notice() for that.
     virtual void message(QWidget* parent, const QString& text, Icon icon = Icon::Critical,
                          const QString& title = QString()) = 0;
+    // A line in the main window that tells the user something without stopping anything: it
+    // stays until the user dismisses it. `path`, when given, is a file the notice is about, which
+    // the user can open from the notice. Safe to call from a timer; notices that come before the
+    // main window stands are shown once it does.
+    virtual void notice(const QString& text, const QString& path = QString(),
+                        Icon icon = Icon::Information) = 0;
     // A yes/no question; true for yes.
     virtual bool ask(QWidget* parent, const QString& text, const QString& title = QString()) = 0;
-    // Open and save dialogs with a Qt filter ("Data files (*.tlg);;All Files (*)").
+    // Open and save dialogs with a Qt filter ("Data files(*.tlg) (*.tlg);;All Files (*.*) (*)"):
+    // the text before the last parenthesis is what the user reads, the parenthesis the patterns.
     // An empty result means the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;

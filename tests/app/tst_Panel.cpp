@@ -12,6 +12,7 @@
 #include "TappedPort.h"
 #include "ThdPic.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -126,6 +127,7 @@ private slots:
     void meterIntervalRequestWaitsForAnAnswer();
     void portLabelClickTogglesTheCaption();
     void closingThePanelEndsTheProgram();
+    void everyValueLabelIsReadAsTheValueItShows();
 };
 
 void PanelTest::aPortThatCannotBeOpenedEndsTheProgram() {
@@ -536,6 +538,60 @@ void PanelTest::closingThePanelEndsTheProgram() {
     rig.panel.close();
     QCOMPARE(closed.count(), 1);
     QVERIFY(!rig.session.Timer1.isActive());
+}
+
+// What a screen reader (or any accessibility client) gets for a value label is the value shown,
+// never the label's object name.
+void PanelTest::everyValueLabelIsReadAsTheValueItShows() {
+    Rig rig;
+    QVERIFY(rig.load());
+    LiveReading& r = rig.session.liveReading;
+    r.ThdMode = true; // the THD labels are written only while their page is chosen
+    r.V1 = 2304;
+    r.I1 = 51;
+    r.KW1 = 11500;
+    r.PF1 = -998;
+    r.ThdrU1 = 325;
+    r.HarmonicOrder = 3;
+    r.HarmV1 = 123;
+    r.EnergyP = 123456;
+    r.EnergyStartText = QStringLiteral("StartTime:2026/05/24  15:30:52");
+    r.EnergyStopText = QStringLiteral("StopTime:2026/05/24  16:00:00");
+    rig.panel.showLiveReading();
+
+    const QStringList values{
+        // normal page
+        "WireLbl", "UVLbl", "UALbl", "PFValLbl", "PPFLbl", "QPFLbl", "SPFLbl", "U1VValLbl",
+        "U2VValLbl", "U3VValLbl", "U1AValLbl", "U2AValLbl", "U3AValLbl",
+        // THD page
+        "ThdrU1Val", "ThdrU2Val", "ThdrU3Val", "ThdrI1Val", "ThdrI2Val", "ThdrI3Val", "ThdfU1Val",
+        "ThdfU2Val", "ThdfU3Val", "ThdfI1Val", "ThdfI2Val", "ThdfI3Val",
+        // harmonic page
+        "VoltageVal", "VoltPercentageVal", "CurrentsVal", "CurrentsPercentageVal", "IndexPVal",
+        "IndexQVal", "IndexSVal", "IndexPFVal",
+        // energy page
+        "EnergyStartTimeLbl", "EnergyStopTimeLbl", "EnergyPVal", "EnergyQVal", "EnergySVal",
+        "EnergyPFVal",
+        // the port
+        "ComLbl"};
+    for (const QString& name : values) {
+        auto* label = rig.panel.findChild<QLabel*>(name);
+        QVERIFY2(label, qPrintable(name));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        QVERIFY2(a, qPrintable(name));
+        QVERIFY2(!label->text().isEmpty(), qPrintable(name));
+        QVERIFY2(a->text(QAccessible::Name) == label->text(),
+                 qPrintable(name + ": read as \"" + a->text(QAccessible::Name) + "\""));
+    }
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(rig.child<QLabel>("UVLbl"))->text(QAccessible::Name),
+        QStringLiteral("230.4 V"));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(rig.child<QLabel>("PPFLbl"))->text(QAccessible::Name),
+        QStringLiteral("1.2 kW"));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(rig.child<QLabel>("ComLbl"))->text(QAccessible::Name),
+        QStringLiteral("COM   1"));
 }
 
 QTEST_MAIN(PanelTest)

@@ -23,4 +23,6 @@ struct RecordingFixture {
         session->SuspendPolling();
     }
     QString listDir() const { return programDir.filePath(QStringLiteral("List")); }
+    // Journals and the rows of lists closed unsaved, apart from the rollover files.
+    QString unsavedDir() const { return programDir.filePath(QStringLiteral("List/unsaved")); }
 };

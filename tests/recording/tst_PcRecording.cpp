@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 
@@ -36,6 +37,8 @@ private slots:
     void savedListLeavesNothingBehind();
     void savingWithoutRowsOrFolderTellsTheUser();
     void killedRecordingLeavesItsRowsOnDisk();
+    void journalsWhoseLockNamesNoLiveOwnerAreRecovered_data();
+    void journalsWhoseLockNamesNoLiveOwnerAreRecovered();
     void graphWallOnThdPageStopsTheTick();
     void listPlacesItselfBelowTheKeyPanel();
     void listWindowPicture();
@@ -74,7 +77,7 @@ void PcRecordingTest::rolloverWritesTheListAndNumberingGoesOn() {
     QCOMPARE(first->grid().rows(), 10000);
     // Rows scroll with the list so the newest stay in view.
     QVERIFY(first->grid().topRow() > 9900);
-    QVERIFY(filesIn(f.listDir(), QStringLiteral("recording-*.mes")).size() == 1);
+    QVERIFY(filesIn(f.unsavedDir(), QStringLiteral("recording-*.mes")).size() == 1);
 
     recorder.tick(); // sample 10000
     const QString mes = f.programDir.filePath(QStringLiteral("List/0524153052.mes"));
@@ -89,10 +92,11 @@ void PcRecordingTest::rolloverWritesTheListAndNumberingGoesOn() {
     QVERIFY(second && second != first);
     QCOMPARE(second->grid().rows(), 1);
     QVERIFY(f.session->flags.List_frmOpen);
-    // The rows are in the ".mes" file now: no journal and no message about unsaved rows.
-    QVERIFY(filesIn(f.listDir(), QStringLiteral("recording-*.mes")).isEmpty());
-    QVERIFY(filesIn(f.listDir(), QStringLiteral("unsaved-*.mes")).isEmpty());
+    // The rows are in the ".mes" file now: no journal and nothing said about unsaved rows.
+    QVERIFY(filesIn(f.unsavedDir(), QStringLiteral("*")).isEmpty());
+    QCOMPARE(filesIn(f.listDir(), QStringLiteral("*.mes")), QStringList{"0524153052.mes"});
     QVERIFY(f.ui.messages.isEmpty());
+    QVERIFY(f.ui.notices.isEmpty());
 
     recorder.tick();
     QCOMPARE(second->grid().cells().cellText(1, 0), QStringLiteral("10001"));
@@ -113,9 +117,11 @@ void PcRecordingTest::rolloverIntoAnUnwritableFolderKeepsTheRows() {
         recorder.tick();
     QCOMPARE(recorder.list(), list);
     QCOMPARE(list->grid().rows(), 10001);
-    // One message for the journal, one for the rollover; not one per row.
-    QCOMPARE(f.ui.messages.size(), 2);
-    QVERIFY(f.ui.messages[1].text.contains(QLatin1String("stay in the list")));
+    // One notice for the journal, one for the rollover; not one per row, and no message box in
+    // the recording tick.
+    QVERIFY(f.ui.messages.isEmpty());
+    QCOMPARE(f.ui.notices.size(), 2);
+    QVERIFY(f.ui.notices[1].text.contains(QLatin1String("stay in the list")));
     recorder.tick();
     QCOMPARE(list->grid().cells().cellText(10001, 0), QStringLiteral("10001"));
 
@@ -140,12 +146,15 @@ void PcRecordingTest::closingTheListKeepsUnsavedRowsAndSaysWhereOnce() {
     if (f.session->flags.List_frmOpen)
         list->close();
     QVERIFY(!f.session->flags.List_frmOpen);
-    const QStringList kept = filesIn(f.listDir(), QStringLiteral("unsaved-*.mes"));
+    const QStringList kept = filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes"));
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(f.ui.messages.size(), 1);
-    QVERIFY(f.ui.messages[0].text.contains(kept[0]));
-    QVERIFY(f.ui.messages[0].text.contains(QLatin1String("3 unsaved rows")));
-    const QList<QByteArray> lines = linesOf(QDir(f.listDir()).filePath(kept[0]));
+    QVERIFY(filesIn(f.listDir(), QStringLiteral("*.mes")).isEmpty());
+    QVERIFY(f.ui.messages.isEmpty());
+    QCOMPARE(f.ui.notices.size(), 1);
+    QVERIFY(f.ui.notices[0].text.contains(kept[0]));
+    QVERIFY(f.ui.notices[0].text.contains(QLatin1String("3 unsaved rows")));
+    QCOMPARE(f.ui.notices[0].path, QDir(f.unsavedDir()).filePath(kept[0]));
+    const QList<QByteArray> lines = linesOf(QDir(f.unsavedDir()).filePath(kept[0]));
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith("No.s\t"));
     QVERIFY(lines[3].startsWith("3\t2026/05/24\t15:30:52\t230.2\t"));
@@ -154,12 +163,12 @@ void PcRecordingTest::closingTheListKeepsUnsavedRowsAndSaysWhereOnce() {
     recorder.startList();
     recorder.tick();
     recorder.startList();
-    QCOMPARE(filesIn(f.listDir(), QStringLiteral("unsaved-*.mes")).size(), 2);
-    QCOMPARE(f.ui.messages.size(), 2);
+    QCOMPARE(filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes")).size(), 2);
+    QCOMPARE(f.ui.notices.size(), 2);
     QCOMPARE(recorder.list()->grid().rows(), 1);
     QCOMPARE(f.session->PcRecordCount, 0.f);
     recorder.list()->close();
-    QCOMPARE(f.ui.messages.size(), 2); // an empty list has nothing to keep
+    QCOMPARE(f.ui.notices.size(), 2); // an empty list has nothing to keep
 }
 
 void PcRecordingTest::savedListLeavesNothingBehind() {
@@ -179,16 +188,16 @@ void PcRecordingTest::savedListLeavesNothingBehind() {
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(QFile::exists(target));
     QCOMPARE(linesOf(target).size(), 8);
-    QVERIFY(filesIn(f.listDir(), QStringLiteral("*.mes")).isEmpty());
+    QVERIFY(filesIn(f.unsavedDir(), QStringLiteral("*.mes")).isEmpty());
     QVERIFY(f.session->pollingEnabled()); // the writer resumes polling when it is done
     f.session->SuspendPolling();
 
     // Rows after the save are the unsaved ones.
     recorder.tick();
     list->close();
-    const QStringList kept = filesIn(f.listDir(), QStringLiteral("unsaved-*.mes"));
+    const QStringList kept = filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes"));
     QCOMPARE(kept.size(), 1);
-    const QList<QByteArray> lines = linesOf(QDir(f.listDir()).filePath(kept[0]));
+    const QList<QByteArray> lines = linesOf(QDir(f.unsavedDir()).filePath(kept[0]));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[1].startsWith("3\t"));
 }
@@ -210,7 +219,7 @@ void PcRecordingTest::savingWithoutRowsOrFolderTellsTheUser() {
     QCOMPARE(list->windowTitle(), QStringLiteral("List"));
     // The failed save did not count as saved: the row is still kept on close.
     list->close();
-    QCOMPARE(filesIn(f.listDir(), QStringLiteral("unsaved-*.mes")).size(), 1);
+    QCOMPARE(filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes")).size(), 1);
 
     // Cancelling the dialog does nothing at all.
     List_frm* again = recorder.startList();
@@ -233,22 +242,74 @@ void PcRecordingTest::killedRecordingLeavesItsRowsOnDisk() {
     QVERIFY(child.waitForFinished(10000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-    const QStringList active = filesIn(f.listDir(), QStringLiteral("recording-*.mes"));
+    const QStringList active = filesIn(f.unsavedDir(), QStringLiteral("recording-*.mes"));
     QCOMPARE(active.size(), 1);
-    QCOMPARE(linesOf(QDir(f.listDir()).filePath(active[0])).size(), 6);
+    QCOMPARE(linesOf(QDir(f.unsavedDir()).filePath(active[0])).size(), 6);
 
     // The next run finds them and tells the user where they are.
     PcRecorder recorder(*f.session, nullptr);
     recorder.recoverAbandonedRows();
-    const QStringList kept = filesIn(f.listDir(), QStringLiteral("unsaved-*.mes"));
+    const QStringList kept = filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes"));
     QCOMPARE(kept.size(), 1);
-    QVERIFY(filesIn(f.listDir(), QStringLiteral("recording-*.mes")).isEmpty());
-    QCOMPARE(f.ui.messages.size(), 1);
-    QVERIFY(f.ui.messages[0].text.contains(kept[0]));
-    const QList<QByteArray> lines = linesOf(QDir(f.listDir()).filePath(kept[0]));
+    QVERIFY(filesIn(f.unsavedDir(), QStringLiteral("recording-*.mes")).isEmpty());
+    QCOMPARE(f.ui.notices.size(), 1);
+    QVERIFY(f.ui.notices[0].text.contains(kept[0]));
+    QCOMPARE(f.ui.notices[0].path, QDir(f.unsavedDir()).filePath(kept[0]));
+    const QList<QByteArray> lines = linesOf(QDir(f.unsavedDir()).filePath(kept[0]));
     QCOMPARE(lines.size(), 6);
     QVERIFY(lines[5].startsWith("5\t"));
     QVERIFY(lines[5].contains("\t230.4\t"));
+}
+
+void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered_data() {
+    QTest::addColumn<QString>("folder");  // where the journal lies, inside the program folder
+    QTest::addColumn<QByteArray>("lock"); // the lock's content; "live" = held by this process
+    QTest::addColumn<bool>("recovered");
+    QTest::newRow("empty lock: died while creating it") << "List/unsaved" << QByteArray() << true;
+    QTest::newRow("unreadable lock") << "List/unsaved" << QByteArray("\xff\xfe\x00junk") << true;
+    QTest::newRow("no lock at all") << "List/unsaved" << QByteArray("none") << true;
+    QTest::newRow("held by a running program") << "List/unsaved" << QByteArray("live") << false;
+    QTest::newRow("left in the List folder by an older build") << "List" << QByteArray() << true;
+}
+
+void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered() {
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, recovered);
+    RecordingFixture f;
+    const QDir dir(f.programDir.filePath(folder));
+    QVERIFY(QDir().mkpath(dir.path()));
+    const QString journal = dir.filePath(QStringLiteral("recording-20260524-153052.mes"));
+    QFile rows(journal);
+    QVERIFY(rows.open(QIODevice::WriteOnly));
+    rows.write("No.s\tDate\tTime\t\r\n1\t2026/05/24\t15:30:52\t\r\n");
+    rows.close();
+    const QString lockPath = journal + QStringLiteral(".lock");
+    QLockFile held(lockPath);
+    if (lock == "live") {
+        QVERIFY(held.tryLock(0));
+    } else if (lock != "none") {
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lock);
+        file.close();
+        // Written a while ago, not by a program that is writing it this moment.
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+    }
+
+    PcRecorder recorder(*f.session, nullptr);
+    recorder.recoverAbandonedRows();
+    const QStringList kept = filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes"));
+    QCOMPARE(kept.size(), recovered ? 1 : 0);
+    QCOMPARE(QFile::exists(journal), !recovered);
+    QCOMPARE(f.ui.notices.size(), recovered ? 1 : 0);
+    if (recovered) {
+        QCOMPARE(f.ui.notices[0].path, QDir(f.unsavedDir()).filePath(kept[0]));
+        QCOMPARE(linesOf(f.ui.notices[0].path).size(), 2);
+    }
 }
 
 void PcRecordingTest::graphWallOnThdPageStopsTheTick() {

@@ -35,18 +35,21 @@ void RecordingToolbarTest::listButtonRestartsAndCheckFlagKeepsTheRows() {
     // "List" again: the old list closes through the same path and a new one starts at row 1.
     navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
     QCOMPARE(f.session->PcRecordCount, 0.f);
-    QCOMPARE(f.ui.messages.size(), 1);
+    QCOMPARE(f.ui.notices.size(), 1);
     recorder->tick();
     recorder->tick();
     QCOMPARE(recorder->list()->grid().cells().cellText(2, 0), QStringLiteral("2"));
 
     navigator->CheckFlag(); // what "RTC" and "SingleRecord" do first
     QVERIFY(!f.session->flags.List_frmOpen);
-    QCOMPARE(f.ui.messages.size(), 2);
-    QVERIFY(f.ui.messages[1].text.contains(QLatin1String("2 unsaved rows")));
+    // Told by a notice that offers the kept file; nothing waits for the user.
+    QVERIFY(f.ui.messages.isEmpty());
+    QCOMPARE(f.ui.notices.size(), 2);
+    QVERIFY(f.ui.notices[1].text.contains(QLatin1String("2 unsaved rows")));
     const QStringList kept =
-        QDir(f.listDir()).entryList({QStringLiteral("unsaved-*.mes")}, QDir::Files);
+        QDir(f.unsavedDir()).entryList({QStringLiteral("unsaved-*.mes")}, QDir::Files);
     QCOMPARE(kept.size(), 2);
+    QVERIFY(kept.contains(QFileInfo(f.ui.notices[1].path).fileName()));
 }
 
 void RecordingToolbarTest::openButtonReadsTheChosenFile() {
@@ -55,7 +58,8 @@ void RecordingToolbarTest::openButtonReadsTheChosenFile() {
     auto* navigator = new PanelNavigator(*f.session, panel);
 
     navigator->Toolbar1_ButtonClick(QStringLiteral("Open")); // cancelled
-    QCOMPARE(f.ui.fileFilters.last(), QStringLiteral("Data files (*.tlg);;All Files (*)"));
+    QCOMPARE(f.ui.fileFilters.last(),
+             QStringLiteral("Data files(*.tlg) (*.tlg);;All Files (*.*) (*)"));
     QVERIFY(!f.session->flags.FileListFrmOpen);
 
     const QString path = f.programDir.filePath(QStringLiteral("two.tlg"));

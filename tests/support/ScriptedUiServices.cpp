@@ -6,6 +6,10 @@ void ScriptedUiServices::message(QWidget*, const QString& text, Icon icon, const
     messages.append({text, icon, title});
 }
 
+void ScriptedUiServices::notice(const QString& text, const QString& path, Icon icon) {
+    notices.append({text, path, icon});
+}
+
 bool ScriptedUiServices::ask(QWidget*, const QString& text, const QString&) {
     questions.append(text);
     return askAnswers.isEmpty() ? false : askAnswers.dequeue();
@@ -49,5 +53,12 @@ QStringList ScriptedUiServices::messageTexts() const {
     QStringList texts;
     for (const auto& m : messages)
         texts.append(m.text);
+    return texts;
+}
+
+QStringList ScriptedUiServices::noticeTexts() const {
+    QStringList texts;
+    for (const auto& n : notices)
+        texts.append(n.text);
     return texts;
 }

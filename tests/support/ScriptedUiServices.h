@@ -17,7 +17,14 @@ public:
         QString title;
     };
 
+    struct Notice {
+        QString text;
+        QString path;
+        Icon icon;
+    };
+
     void message(QWidget* parent, const QString& text, Icon icon, const QString& title) override;
+    void notice(const QString& text, const QString& path, Icon icon) override;
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
@@ -38,6 +45,7 @@ public:
 
     // Record.
     QList<Message> messages;
+    QList<Notice> notices;
     QStringList questions;
     QStringList fileFilters;
     QStringList openedPaths;
@@ -45,4 +53,5 @@ public:
     int printerDialogs = 0;
 
     QStringList messageTexts() const;
+    QStringList noticeTexts() const;
 };

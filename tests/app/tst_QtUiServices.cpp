@@ -1,0 +1,132 @@
+#include "FileDialogs.h"
+#include "List_frm.h"
+#include "NoticeBar.h"
+#include "NullPort.h"
+#include "PcRecorder.h"
+#include "QtUiServices.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// The production dialogs and notices, as far as they can run without a user.
+class QtUiServicesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fileDialogsShowTheFilterTextsAsWritten();
+    void noticesWaitForTheMainWindowAndStayUntilDismissed();
+    void rowsKeepComingWhileANoticeIsUp();
+};
+
+void QtUiServicesTest::fileDialogsShowTheFilterTextsAsWritten() {
+    struct Case {
+        QString filter;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {FileDialogs::qtFilter(QStringLiteral("Data files(*.tlg)|*.tlg|All Files (*.*)|*.*|")),
+         {"Data files(*.tlg)", "All Files (*.*)"}},
+        {FileDialogs::qtFilter(QStringLiteral("Data Files (*.tlg)|*.tlg|All Files (*.*)|*.*|")),
+         {"Data Files (*.tlg)", "All Files (*.*)"}},
+    };
+    for (const Case& c : cases) {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog); // the widgets can be looked at
+        QtUiServices::configureFileDialog(dialog, c.filter);
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        QCOMPARE(shown, c.shown);
+        // What matches is the last parenthesis: "*" for all files, so names without a dot too.
+        QCOMPARE(dialog.nameFilters().last(), QStringLiteral("All Files (*.*) (*)"));
+        QVERIFY(dialog.nameFilters().first().endsWith(QLatin1String(" (*.tlg)")));
+    }
+}
+
+void QtUiServicesTest::noticesWaitForTheMainWindowAndStayUntilDismissed() {
+    QtUiServices ui;
+    // Before the main window stands (the port is still being opened): nothing shows yet.
+    ui.notice(QStringLiteral("Rows of an earlier run are kept in /p/List/unsaved/u.mes"),
+              QStringLiteral("/p/List/unsaved/u.mes"));
+    QWidget mainWindow;
+    auto& bar = *new NoticeBar(&mainWindow);
+    mainWindow.show();
+    QVERIFY(bar.isHidden());
+    ui.setNoticeBar(&bar);
+    QCOMPARE(bar.count(), 1);
+    QVERIFY(bar.isVisible());
+    ui.notice(QStringLiteral("The folder cannot be written."), QString(),
+              UiServices::Icon::Warning);
+    QCOMPARE(bar.texts(), (QStringList{"Rows of an earlier run are kept in /p/List/unsaved/u.mes",
+                                       "The folder cannot be written."}));
+
+    // "Open" is offered only where the notice names a file, and hands that file on.
+    const auto opens = bar.findChildren<QPushButton*>(QStringLiteral("NoticeOpen"));
+    QCOMPARE(opens.size(), 1);
+    QSignalSpy opened(&bar, &NoticeBar::openRequested);
+    opens[0]->click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][0].toString(), QStringLiteral("/p/List/unsaved/u.mes"));
+    QCOMPARE(bar.count(), 2); // opening does not dismiss
+
+    // Time alone does not take a notice away; dismissing does, and the bar goes with the last.
+    QTest::qWait(50);
+    QCOMPARE(bar.count(), 2);
+    for (int left = 1; left >= 0; --left) {
+        bar.findChildren<QToolButton*>(QStringLiteral("NoticeDismiss")).first()->click();
+        QTRY_COMPARE(bar.count(), left);
+    }
+    QVERIFY(bar.isHidden());
+}
+
+// The recording tick finds the "List" folder cannot be written. The user is told in the main
+// window while samples go on being taken at their interval; nothing modal comes up.
+void QtUiServicesTest::rowsKeepComingWhileANoticeIsUp() {
+    QtUiServices ui;
+    QWidget mainWindow;
+    auto& bar = *new NoticeBar(&mainWindow);
+    mainWindow.show();
+    ui.setNoticeBar(&bar);
+    QTemporaryDir programDir;
+    Session session(std::make_unique<NullPort>(), ui);
+    session.programDir = programDir.path();
+    // A file where the "List" folder should be: the journal cannot be written.
+    QFile blocker(programDir.filePath(QStringLiteral("List")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    bool modalSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modalSeen = true;
+            modal->close(); // so that a fault fails the test instead of hanging it
+        }
+    });
+    watch.start(5);
+
+    PcRecorder recorder(session, nullptr);
+    List_frm* list = recorder.startList();
+    session.setTimer2Interval(20);
+    session.ResumePolling();
+    QTRY_VERIFY_WITH_TIMEOUT(list->grid().rows() > 8, 5000);
+    session.SuspendPolling();
+    QVERIFY(!modalSeen);
+    QCOMPARE(bar.count(), 1);
+    QVERIFY(bar.texts().first().contains(QLatin1String("cannot be copied")));
+    list->rowsSecured();
+    list->close();
+}
+
+QTEST_MAIN(QtUiServicesTest)
+#include "tst_QtUiServices.moc"
