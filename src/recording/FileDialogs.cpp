@@ -3,15 +3,13 @@
 #include "UiServices.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 QString FileDialogs::qtFilter(const QString& barSeparated) {
     const QStringList parts = barSeparated.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
+        const QString description = parts[i];
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));

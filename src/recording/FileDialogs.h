@@ -8,8 +8,9 @@ class UiServices;
 // The file dialogs of the list files.
 class FileDialogs {
 public:
-    // Turns a "Description|pattern|Description|pattern|" filter into a Qt one; "*.*" becomes "*"
-    // so that names without a dot are offered too.
+    // Turns a "Description|pattern|Description|pattern|" filter into a Qt one,
+    // "Description (patterns)", the description kept as it is written ("Data files(*.tlg)").
+    // "*.*" becomes "*" so that names without a dot are offered too on every system.
     static QString qtFilter(const QString& barSeparated);
 
     // The save dialog for list data files; empty when the user cancelled or gave no name.

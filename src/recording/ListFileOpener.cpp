@@ -15,7 +15,8 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
     session.SuspendPolling();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ListFileReader::Result read = ListFileReader::OpenListFile(path);
-    const bool unreadable = !read.ok && read.errorLine == 0;
+    // Nothing to show: no window, only the reason.
+    const bool unreadable = (!read.ok && read.errorLine == 0) || read.empty;
 
     FileListFrm* window = nullptr;
     if (!unreadable) {
@@ -30,10 +31,14 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
     QApplication::restoreOverrideCursor();
     session.ResumePolling();
 
+    QWidget* const over = window ? static_cast<QWidget*>(window) : mainWindow;
     if (!read.ok) {
         qCWarning(lcRecording) << "reading a list file stopped:" << read.error;
-        session.ui.message(window ? static_cast<QWidget*>(window) : mainWindow, read.error,
-                           UiServices::Icon::Critical, QStringLiteral("FileList"));
+        session.ui.message(over, read.error, UiServices::Icon::Critical,
+                           QStringLiteral("FileList"));
+    } else if (!read.note.isEmpty()) {
+        session.ui.message(over, read.note, UiServices::Icon::Information,
+                           QStringLiteral("FileList"));
     }
     return window;
 }

@@ -10,8 +10,9 @@ class QWidget;
 class ListFileOpener {
 public:
     // Reads `path` into a new FileListFrm (an open one is closed first) and returns it. A file
-    // that cannot be opened at all leaves the windows as they were and returns nullptr; a file
-    // that stops part way shows the records read so far. Either way the user is told why.
+    // that cannot be opened at all, or is empty, leaves the windows as they were and returns
+    // nullptr; a file that stops part way shows the records read so far, one with title lines
+    // only shows them and no rows. In each case the user is told why.
     static FileListFrm* OpenListFile(Session& session, QWidget* mainWindow, const QString& path);
     // The open dialog, then OpenListFile; cancelling does nothing.
     static FileListFrm* openFromDialog(Session& session, QWidget* mainWindow);

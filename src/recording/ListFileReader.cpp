@@ -76,8 +76,31 @@ void mapRealTimeList(const Fields& f, int n, RecordTable::Pages& pages) {
 } // namespace
 
 int ListFileReader::fieldsNeeded(Kind kind) {
-    return kind == Kind::RealTimeList ? 34 : 32;
+    return kind == Kind::DataList ? 32 : 34;
 }
+
+namespace {
+// The end of the line that starts at `at`: the first CR or LF.
+const char* lineEndFrom(const char* at, const char* end) {
+    while (at < end && *at != '\n' && *at != '\r')
+        ++at;
+    return at;
+}
+
+// Past the line end at `lineEnd`: CR LF, LF or CR.
+const char* nextLineFrom(const char* lineEnd, const char* end) {
+    if (lineEnd == end)
+        return end;
+    if (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
+        return lineEnd + 2;
+    return lineEnd + 1;
+}
+
+qsizetype countLines(const QByteArray& bytes) {
+    const qsizetype lf = bytes.count('\n');
+    return lf > 0 ? lf : bytes.count('\r');
+}
+} // namespace
 
 ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
     Result result;
@@ -97,40 +120,46 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
     }
     const char* at = bytes.constData();
     const char* const end = at + bytes.size();
+    if (bytes.trimmed().isEmpty()) {
+        result.ok = true;
+        result.empty = true;
+        result.note = QStringLiteral("%1 is empty: it holds no list.").arg(shownPath);
+        return result;
+    }
     Fields fields;
-    qsizetype lines = 0;
-    for (const char* nl = at;
-         (nl = static_cast<const char*>(std::memchr(nl, '\n', size_t(end - nl)))); ++nl)
-        ++lines;
-    const qsizetype expectedRows = qMax<qsizetype>(0, lines - 5);
+    const qsizetype expectedRows = qMax<qsizetype>(0, countLines(bytes) - 1);
     for (TextCells& page : result.table.pages)
         page.reserve(expectedRows * RecordTable::ColumnCount, bytes.size() / 3 + 64);
+    // Title lines come before the header row, except in a ".mes" file.
+    int firstTableLine = 6;
     for (int lineNumber = 0; at < end; ++lineNumber) {
-        const char* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
-        const char* lineEnd = newline ? newline : end;
-        const char* next = newline ? newline + 1 : end;
-        while (lineEnd > at && (lineEnd[-1] == '\r' || lineEnd[-1] == '\n'))
-            --lineEnd;
+        const char* const lineEnd = lineEndFrom(at, end);
+        const char* const next = nextLineFrom(lineEnd, end);
         const qsizetype length = lineEnd - at;
 
-        switch (lineNumber) {
-        case 0:
-            if (QByteArrayView(at, length) == "RealTimeList")
+        if (lineNumber == 0) {
+            const QByteArrayView first(at, length);
+            if (first == "RealTimeList") {
                 result.kind = Kind::RealTimeList;
-            break;
-        case 1:
-            result.table.wireType = QString::fromLatin1(at, length);
-            break;
-        case 2:
-            result.table.dateTime = QString::fromLatin1(at, length);
-            break;
-        case 3:
-            result.table.interval = QString::fromLatin1(at, length);
-            break;
-        case 4:
-        case 5:
-            break;
-        default: {
+            } else if (first.startsWith("No.s\tDate\tTime\t")) {
+                result.kind = Kind::Mes;
+                firstTableLine = 1;
+            }
+        } else if (lineNumber < firstTableLine) {
+            switch (lineNumber) {
+            case 1:
+                result.table.wireType = QString::fromLatin1(at, length);
+                break;
+            case 2:
+                result.table.dateTime = QString::fromLatin1(at, length);
+                break;
+            case 3:
+                result.table.interval = QString::fromLatin1(at, length);
+                break;
+            default: // the empty line and the header row
+                break;
+            }
+        } else {
             fields.split(at, length);
             if (fields.count() < fieldsNeeded(result.kind)) {
                 result.errorLine = lineNumber + 1;
@@ -143,15 +172,22 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
                                    .arg(result.table.recordCount());
                 return result;
             }
-            const int n = lineNumber - 5;
-            if (result.kind == Kind::RealTimeList)
-                mapRealTimeList(fields, n, result.table.pages);
-            else
+            const int n = lineNumber - firstTableLine + 1;
+            if (result.kind == Kind::DataList) {
                 mapDataList(fields, n, result.table.pages);
-        }
+            } else {
+                if (n == 1 && result.kind == Kind::Mes)
+                    result.table.dateTime = QStringLiteral("Date & Time :\t") +
+                                            QString::fromLatin1(fields.begin[1], fields.size[1]) +
+                                            QStringLiteral("  ") +
+                                            QString::fromLatin1(fields.begin[2], fields.size[2]);
+                mapRealTimeList(fields, n, result.table.pages);
+            }
         }
         at = next;
     }
+    if (result.table.recordCount() == 0)
+        result.note = QStringLiteral("%1 holds no records.").arg(shownPath);
     result.ok = true;
     return result;
 }

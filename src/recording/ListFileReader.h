@@ -6,11 +6,13 @@
 
 // Reads a list data file into a RecordTable. The first line tells the layout: "RealTimeList" is
 // read with the real-time list's columns, "DataList" and anything else with the record table's.
-// Reading stops at the first line that cannot be used; the records read so far are kept and the
-// reason names the line.
+// A ".mes" file (a rollover file, or the kept rows of an unsaved list) starts with the real-time
+// list's header row instead and has no title lines; it is read with the real-time list's columns
+// from its second line on. Lines may end in CR LF, LF or CR alone. Reading stops at the first
+// line that cannot be used; the records read so far are kept and the reason names the line.
 class ListFileReader {
 public:
-    enum class Kind { DataList, RealTimeList };
+    enum class Kind { DataList, RealTimeList, Mes };
 
     struct Result {
         Kind kind = Kind::DataList;
@@ -18,6 +20,10 @@ public:
         bool ok = false;
         QString error;     // why reading stopped, for the user
         int errorLine = 0; // 1-based line of the file where reading stopped, 0 if none
+        // Set when the file was read but holds no record (empty, or title lines only), for the
+        // user; `empty` when there was not even a first line.
+        QString note;
+        bool empty = false;
     };
 
     static Result OpenListFile(const QString& path);

@@ -157,7 +157,8 @@ void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
     QVERIFY(ui_.messages.isEmpty());
     QCOMPARE(window.windowTitle(), QStringLiteral("DataList"));
     QVERIFY(session_->pollingEnabled());
-    QCOMPARE(ui_.fileFilters.last(), QStringLiteral("Data Files (*.tlg);;All Files (*)"));
+    QCOMPARE(ui_.fileFilters.last(),
+             QStringLiteral("Data Files (*.tlg) (*.tlg);;All Files (*.*) (*)"));
 
     const auto read = ListFileReader::OpenListFile(path);
     QVERIFY2(read.ok, qPrintable(read.error));
