@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -78,6 +80,11 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
         labels_[i]->setFont(labelFont);
         labels_[i]->setTextFormat(Qt::PlainText);
         labels_[i]->setAttribute(Qt::WA_TranslucentBackground);
+        // The texts come from a file, which may be anything: each label takes at most a third of
+        // the screen and may be cut short, so that no text widens the window or hides the others.
+        // The whole text stays in the label (a save writes it back) and in its tooltip.
+        labels_[i]->setMinimumWidth(1);
+        labels_[i]->setMaximumWidth(qMax(120, availableWidth() / 3 - 24));
         labelRow->addWidget(labels_[i]);
     }
     labelRow->addStretch(1);
@@ -167,7 +174,14 @@ void RecordTableWindow::buildHeaders() {
         g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         width = qMax(width, gridWidth);
     }
-    resize(qMax(width, 400), 420);
+    setMaximumWidth(qMax(width, availableWidth()));
+    resize(qMin(qMax(width, 400), availableWidth()), 420);
+}
+
+int RecordTableWindow::availableWidth() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    // The frame the window manager adds comes out of the room too.
+    return s ? s->availableGeometry().width() - 16 : 1024;
 }
 
 void RecordTableWindow::showPage(RecordTable::Page page) {
@@ -192,9 +206,11 @@ void RecordTableWindow::clearRows() {
 }
 
 void RecordTableWindow::setTable(const RecordTable& table) {
-    labels_[0]->setText(table.wireType);
-    labels_[1]->setText(table.dateTime);
-    labels_[2]->setText(table.interval);
+    const QString texts[] = {table.wireType, table.dateTime, table.interval};
+    for (int i = 0; i < 3; ++i) {
+        labels_[i]->setText(texts[i]);
+        labels_[i]->setToolTip(texts[i].size() > 40 ? texts[i] : QString());
+    }
     clearRows();
     for (int page = 0; page < RecordTable::PageCount; ++page)
         grids_[page]->cells().appendRows(table.pages[page]);

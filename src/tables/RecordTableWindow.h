@@ -54,6 +54,8 @@ protected:
 private:
     void buildHeaders();
     bool& openFlag();
+    // The width of the screen the window is on, less its frame.
+    int availableWidth() const;
 
     Kind kind_;
     Session& session_;

@@ -69,6 +69,10 @@ private slots:
     void realTimeListReadsBackOnItsPages();
     void dataListRoundTripKeepsEveryCell();
     void headerOnlyFileGivesNoRows();
+    void lineEndsAndListKindsReadAlike_data();
+    void lineEndsAndListKindsReadAlike();
+    void emptyFileSaysSo_data();
+    void emptyFileSaysSo();
     void unknownFirstLineIsReadAsDataList();
     void shortLineStopsReadingAndNamesTheLine_data();
     void shortLineStopsReadingAndNamesTheLine();
@@ -177,6 +181,69 @@ void ListFilesTest::headerOnlyFileGivesNoRows() {
     QVERIFY(read.ok);
     QCOMPARE(read.table.recordCount(), 0);
     QCOMPARE(read.table.dateTime, QStringLiteral("Date & Time :\t  "));
+    QVERIFY(!read.empty);
+    QVERIFY2(read.note.contains(QLatin1String("holds no records")), qPrintable(read.note));
+}
+
+// One list of three samples, saved as a RealTimeList file with each kind of line end, and as a
+// ".mes" file (a rollover file or the kept rows of an unsaved list, without title lines).
+void ListFilesTest::lineEndsAndListKindsReadAlike_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("CR LF") << "crlf.tlg" << QByteArray("\r\n")
+                           << int(ListFileReader::Kind::RealTimeList);
+    QTest::newRow("LF") << "lf.tlg" << QByteArray("\n") << int(ListFileReader::Kind::RealTimeList);
+    QTest::newRow("CR alone") << "cr.tlg" << QByteArray("\r")
+                              << int(ListFileReader::Kind::RealTimeList);
+    QTest::newRow(".mes, CR LF") << "0524153052.mes" << QByteArray("\r\n")
+                                 << int(ListFileReader::Kind::Mes);
+    QTest::newRow(".mes, CR alone")
+        << "cr.mes" << QByteArray("\r") << int(ListFileReader::Kind::Mes);
+}
+
+void ListFilesTest::lineEndsAndListKindsReadAlike() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(int, kind);
+    GridModel grid;
+    fillList(grid, 3);
+    const QString path = dir_.filePath(name);
+    const bool mes = kind == int(ListFileReader::Kind::Mes);
+    QVERIFY(mes ? ListFileWriter::WriteMesFile(path, grid).ok
+                : ListFileWriter::WriteRealTimeList(path, grid, QStringLiteral("3P4W"), 1000).ok);
+    writeText(path, readAll(path).replace("\r\n", lineEnd));
+
+    const auto read = ListFileReader::OpenListFile(path);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY(read.note.isEmpty());
+    QCOMPARE(int(read.kind), kind);
+    QCOMPARE(read.table.recordCount(), 3);
+    // The dates go with the rows, the values on their pages: V1 of row 3 under V1, not the date.
+    QCOMPARE(read.table.dateTime, QStringLiteral("Date & Time :\t2026/05/21  15:30:51"));
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(read.table.cell(r, RecordTable::U1, 0), QString::number(r + 1));
+        QCOMPARE(read.table.cell(r, RecordTable::U1, 1), QStringLiteral("3.%1").arg(r + 1));
+        QCOMPARE(read.table.cell(r, RecordTable::UT, 7), QStringLiteral("33.%1").arg(r + 1));
+    }
+    QCOMPARE(read.table.wireType, mes ? QString() : QStringLiteral("Wire Type :\t3P4W"));
+}
+
+void ListFilesTest::emptyFileSaysSo_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("no bytes") << QByteArray();
+    QTest::newRow("blank lines") << QByteArray("\r\n\r\n");
+}
+
+void ListFilesTest::emptyFileSaysSo() {
+    QFETCH(QByteArray, content);
+    const QString path = dir_.filePath(QStringLiteral("nothing.tlg"));
+    writeText(path, content);
+    const auto read = ListFileReader::OpenListFile(path);
+    QVERIFY(read.ok);
+    QVERIFY(read.empty);
+    QVERIFY2(read.note.contains(QLatin1String("is empty")), qPrintable(read.note));
+    QCOMPARE(read.table.recordCount(), 0);
 }
 
 void ListFilesTest::unknownFirstLineIsReadAsDataList() {

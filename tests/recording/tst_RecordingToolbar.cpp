@@ -96,6 +96,16 @@ void RecordingToolbarTest::openButtonReadsTheChosenFile() {
              qPrintable(f.ui.messages[0].text));
     QVERIFY(f.session->pollingEnabled());
     window->close();
+
+    // An empty file opens no window and says why.
+    const QString empty = f.programDir.filePath(QStringLiteral("empty.tlg"));
+    QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
+    f.ui.openAnswers.enqueue(empty);
+    navigator->Toolbar1_ButtonClick(QStringLiteral("Open"));
+    QVERIFY(!f.session->flags.FileListFrmOpen);
+    QCOMPARE(f.ui.messages.size(), 2);
+    QVERIFY2(f.ui.messages[1].text.contains(QLatin1String("is empty")),
+             qPrintable(f.ui.messages[1].text));
 }
 
 QTEST_MAIN(RecordingToolbarTest)

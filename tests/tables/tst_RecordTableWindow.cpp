@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void failedSaveTellsTheUser();
     void opensBelowTheDataLoggerWindow();
     void pagesAsPictures();
+    void garbageHeaderTextsKeepTheWindowOnTheScreen();
 
 private:
     ScriptedUiServices ui_;
@@ -219,6 +221,30 @@ void RecordTableWindowTest::pagesAsPictures() {
     QVERIFY(last.top() >= 0);
     QVERIFY(last.bottom() < ut.viewport()->height());
     QCOMPARE(ut.visualRect(ut.model()->index(ut.topRow() - 1, 0)).top(), 0);
+}
+
+// A binary file chosen by mistake: its "header lines" are long runs of bytes.
+void RecordTableWindowTest::garbageHeaderTextsKeepTheWindowOnTheScreen() {
+    RecordTable garbage = sampleTable(3);
+    garbage.wireType = QString(3000, QLatin1Char('\xfe'));
+    garbage.dateTime = QStringLiteral("PK\x03\x04") + QString(800, QLatin1Char('x'));
+    garbage.interval = QString(400, QLatin1Char('W'));
+    FileListFrm window(*session_);
+    window.setTable(garbage);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(
+        window.frameGeometry().width() <= screen.width(),
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(window.frameGeometry().width()).arg(screen.width())));
+    // The labels keep the whole text (it is what a save would write back); the page stays in view.
+    QCOMPARE(window.label(0).text(), garbage.wireType);
+    Grid& u1 = window.grid(RecordTable::U1);
+    QVERIFY(u1.isVisible());
+    QVERIFY(u1.geometry().right() <= window.width());
+    QVERIFY(window.grab().save(
+        QDir::temp().filePath(QStringLiteral("tarnwell-FileListFrm-garbage.png"))));
 }
 
 QTEST_MAIN(RecordTableWindowTest)
