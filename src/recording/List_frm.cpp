@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "ListFileWriter.h"
+#include "ProgressCaption.h"
 #include "RecordingLog.h"
 #include "RecordingRow.h"
 #include "Session.h"
@@ -127,11 +128,11 @@ void List_frm::save() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     session_.SuspendPolling();
     const QString caption = windowTitle();
-    const auto result = ListFileWriter::WriteRealTimeList(
-        path, grid_->cells(), wiringText(), session_.PcIntervalMs, [this](int row) {
-            if (row % 1000 == 0)
-                setWindowTitle(QString::number(row) + QStringLiteral("Records Completed"));
-        });
+    ProgressCaption progress(grid_->rows() - 1,
+                             [this](const QString& text) { setWindowTitle(text); });
+    const auto result =
+        ListFileWriter::WriteRealTimeList(path, grid_->cells(), wiringText(), session_.PcIntervalMs,
+                                          [&progress](int row) { progress.row(row); });
     setWindowTitle(caption);
     session_.ResumePolling();
     QApplication::restoreOverrideCursor();

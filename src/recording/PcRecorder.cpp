@@ -2,6 +2,7 @@
 
 #include "ListFileWriter.h"
 #include "List_frm.h"
+#include "ProgressCaption.h"
 #include "RecordingJournal.h"
 #include "RecordingLog.h"
 #include "RecordingRow.h"
@@ -52,10 +53,11 @@ void PcRecorder::WriteMesFile(const QDateTime& now) {
                            .arg(QDir::toNativeSeparators(folder));
     } else {
         const QString caption = list_->windowTitle();
-        result = ListFileWriter::WriteMesFile(path, list_->grid().cells(), [this](int row) {
-            if (row % 1000 == 0)
-                list_->setWindowTitle(QString::number(row) + QStringLiteral("Records Completed"));
-        });
+        List_frm* list = list_;
+        ProgressCaption progress(list->grid().rows() - 1,
+                                 [list](const QString& text) { list->setWindowTitle(text); });
+        result = ListFileWriter::WriteMesFile(path, list->grid().cells(),
+                                              [&progress](int row) { progress.row(row); });
         list_->setWindowTitle(caption);
     }
     QApplication::restoreOverrideCursor();

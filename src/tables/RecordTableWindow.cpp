@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "ListFileWriter.h"
+#include "ProgressCaption.h"
 #include "Session.h"
 #include "TablesLog.h"
 #include "ToolbarIcons.h"
@@ -234,10 +235,9 @@ void RecordTableWindow::save() {
     session_.SuspendPolling();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString caption = windowTitle();
-    const auto result = ListFileWriter::WriteDataList(path, table(), [this](int row) {
-        if (row % 1000 == 0)
-            setWindowTitle(QString::number(row) + QStringLiteral("Records Completed"));
-    });
+    ProgressCaption progress(recordCount(), [this](const QString& text) { setWindowTitle(text); });
+    const auto result =
+        ListFileWriter::WriteDataList(path, table(), [&progress](int row) { progress.row(row); });
     setWindowTitle(caption);
     QApplication::restoreOverrideCursor();
     session_.ResumePolling();

@@ -183,7 +183,12 @@ void PcRecordingTest::savedListLeavesNothingBehind() {
     f.ui.whileSaveDialogShown = [&] {
         busyCursorOverDialog = QApplication::overrideCursor() != nullptr;
     };
+    QStringList captions;
+    connect(list, &QWidget::windowTitleChanged, this, [&](const QString& t) { captions << t; });
     list->toolbarAction(QStringLiteral("Save"))->trigger();
+    // The caption counts the rows written (header 0, samples 1 and 2), ends on the last row's
+    // number, and comes back.
+    QCOMPARE(captions, (QStringList{"0Records Completed", "2Records Completed", "List"}));
     QVERIFY(!busyCursorOverDialog);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(QFile::exists(target));
