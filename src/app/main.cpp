@@ -2,6 +2,7 @@
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PortFrm.h"
+#include "ProgramName.h"
 #include "QtUiServices.h"
 #include "Session.h"
 #include "SystemPortFactory.h"
@@ -11,9 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // No application display name: the window system would append it to every caption, and a
-    // window's title is its caption alone.
-    QApplication::setApplicationName(QStringLiteral("Tarnwell"));
+    ProgramName::apply();
     // The main window decides when the program ends, not the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);
 

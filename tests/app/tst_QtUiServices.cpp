@@ -3,6 +3,7 @@
 #include "NoticeBar.h"
 #include "NullPort.h"
 #include "PcRecorder.h"
+#include "ProgramName.h"
 #include "QtUiServices.h"
 #include "Session.h"
 
@@ -24,6 +25,7 @@ private slots:
     void fileDialogsShowTheFilterTextsAsWritten();
     void noticesWaitForTheMainWindowAndStayUntilDismissed();
     void rowsKeepComingWhileANoticeIsUp();
+    void windowTitlesAreTheirCaptionsAlone();
 };
 
 void QtUiServicesTest::fileDialogsShowTheFilterTextsAsWritten() {
@@ -126,6 +128,16 @@ void QtUiServicesTest::rowsKeepComingWhileANoticeIsUp() {
     QVERIFY(bar.texts().first().contains(QLatin1String("cannot be copied")));
     list->rowsSecured();
     list->close();
+}
+
+// A display name, once set, is what window systems append to every title ("List — Tarnwell").
+// Without one the display name follows the application name wherever it goes.
+void QtUiServicesTest::windowTitlesAreTheirCaptionsAlone() {
+    ProgramName::apply();
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tarnwell"));
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    ProgramName::apply();
 }
 
 QTEST_MAIN(QtUiServicesTest)

@@ -1,0 +1,7 @@
+#include "ProgramName.h"
+
+#include <QCoreApplication>
+
+void ProgramName::apply() {
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnwell"));
+}
