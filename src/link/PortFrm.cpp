@@ -5,11 +5,12 @@
 #include "UiServices.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -58,8 +59,7 @@ DeviceListText deviceListText() {
 Port_frm::Port_frm(Session& session, PortFactory& ports, QString deviceTool, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      session_(session), ports_(ports), deviceTool_(std::move(deviceTool)),
-      MSComm1(ports.create()) {
+      session_(session), ports_(ports), deviceTool_(std::move(deviceTool)) {
     setObjectName(QStringLiteral("Port_frm"));
     setWindowTitle(QStringLiteral("COM Port"));
     setAutoFillBackground(true);
@@ -152,11 +152,13 @@ QString Port_frm::systemDeviceTool() {
 }
 
 void Port_frm::ResetBtn_Click() {
+    devices_ = ports_.devicesFor(PortList::FirstPort, PortList::LastPort);
+    const QSignalBlocker quiet(ComPortSelect_cbx); // one ComPortSelect_cbx_Click, at the end
     ComPortSelect_cbx->clear();
     for (int n = PortList::FirstPort; n <= PortList::LastPort; ++n)
         ComPortSelect_cbx->addItem(PortList::entry(n));
     ComPortSelect_cbx->setCurrentIndex(0);
-    showListState();
+    ComPortSelect_cbx_Click();
 }
 
 void Port_frm::ComPortSelect_cbx_Click() {
@@ -174,19 +176,49 @@ void Port_frm::OK_btn_Click() {
 }
 
 void Port_frm::Scan_btn_Click() {
-    Scan_btn->setEnabled(false);
+    if (scanNext_ != 0)
+        return;
+    // The list is read once; the scan then tries each entry's device from it.
+    devices_ = ports_.devicesFor(PortList::FirstPort, PortList::LastPort);
+    MSComm1 = ports_.createFor(devices_);
+    for (QWidget* control :
+         {static_cast<QWidget*>(Scan_btn), static_cast<QWidget*>(ResetBtn),
+          static_cast<QWidget*>(OK_btn), static_cast<QWidget*>(ComPortSelect_cbx)})
+        control->setEnabled(false);
     ProgressBar1->setMaximum(PortList::LastPort);
-    ComPortSelect_cbx->clear();
-    const QStringList found = ScanPorts(*MSComm1, [this](int value, int maximum) {
-        ProgressBar1->setMaximum(maximum);
-        ProgressBar1->setValue(value);
-        // Let the bar move while the ports are tried; clicks wait until the scan is done.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    ComPortSelect_cbx->addItems(found);
-    ComPortSelect_cbx->setCurrentIndex(found.isEmpty() ? -1 : 0);
-    Scan_btn->setEnabled(true);
-    showListState();
+    {
+        const QSignalBlocker quiet(ComPortSelect_cbx);
+        ComPortSelect_cbx->clear();
+    }
+    scanFound_.clear();
+    scanNext_ = PortList::FirstPort;
+    QTimer::singleShot(0, this, &Port_frm::scanStep);
+}
+
+void Port_frm::scanStep() {
+    const int n = scanNext_;
+    ProgressBar1->setValue(n);
+    if (ScanPort(*MSComm1, n))
+        scanFound_.append(PortList::entry(n));
+    if (n >= PortList::LastPort) {
+        scanDone();
+        return;
+    }
+    scanNext_ = n + 1;
+    QTimer::singleShot(0, this, &Port_frm::scanStep);
+}
+
+void Port_frm::scanDone() {
+    scanNext_ = 0;
+    {
+        const QSignalBlocker quiet(ComPortSelect_cbx);
+        ComPortSelect_cbx->addItems(scanFound_);
+        ComPortSelect_cbx->setCurrentIndex(scanFound_.isEmpty() ? -1 : 0);
+    }
+    for (QWidget* control : {static_cast<QWidget*>(Scan_btn), static_cast<QWidget*>(ResetBtn),
+                             static_cast<QWidget*>(ComPortSelect_cbx)})
+        control->setEnabled(true);
+    ComPortSelect_cbx_Click();
 }
 
 void Port_frm::DeviceManager_btn_Click() {
@@ -206,8 +238,7 @@ void Port_frm::CmdOK_btn_Click() {
 // to do when the scan found nothing.
 void Port_frm::showListState() {
     for (int i = 0; i < ComPortSelect_cbx->count(); ++i) {
-        const QString device =
-            ports_.deviceFor(PortList::commPortOf(ComPortSelect_cbx->itemText(i)));
+        const QString device = devices_.value(PortList::commPortOf(ComPortSelect_cbx->itemText(i)));
         ComPortSelect_cbx->setItemData(i, device.isEmpty() ? QStringLiteral("no device") : device,
                                        Qt::ToolTipRole);
     }
@@ -222,7 +253,7 @@ void Port_frm::showListState() {
     }
     ComPortSelect_cbx->setPlaceholderText(QStringLiteral("COM"));
     const QString entry = ComPortSelect_cbx->currentText();
-    const QString device = ports_.deviceFor(PortList::commPortOf(entry));
+    const QString device = devices_.value(PortList::commPortOf(entry));
     const QString text = entry + QStringLiteral(" \u2192 ") +
                          (device.isEmpty() ? QStringLiteral("no device") : device);
     DeviceLbl->setToolTip(text);

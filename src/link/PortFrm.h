@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -35,6 +37,9 @@ private:
     void ComPortSelect_cbx_Click();
     void OK_btn_Click();
     void Scan_btn_Click();
+    // One port of the scan per turn of the event loop, so the bar moves and the window is drawn.
+    void scanStep();
+    void scanDone();
     void DeviceManager_btn_Click();
     void CmdOK_btn_Click();
 
@@ -44,6 +49,10 @@ private:
     PortFactory& ports_;
     QString deviceTool_;
     std::unique_ptr<SerialPort> MSComm1; // used by the scan only
+    // The device of every entry, from one look at the system's port list per Reset or scan.
+    QMap<int, QString> devices_;
+    int scanNext_ = 0; // 0: no scan under way
+    QStringList scanFound_;
 
     QProgressBar* ProgressBar1;
     QPushButton* DeviceManager_btn;

@@ -27,26 +27,30 @@ int commPortOf(const QString& entry) {
 
 } // namespace PortList
 
+bool ScanPort(SerialPort& port, int commPort) {
+    if (port.isOpen())
+        port.close();
+    switch (port.open(commPort, QString::fromLatin1(MeterLink::LineSettings), 0)) {
+    case SerialPort::OpenResult::Opened:
+        port.close();
+        return true;
+    case SerialPort::OpenResult::HeldByOther:
+        // Another program has it open: it exists, and may well be the meter's port once that
+        // program lets it go.
+        return true;
+    case SerialPort::OpenResult::Failed:
+        break;
+    }
+    return false;
+}
+
 QStringList ScanPorts(SerialPort& port, const std::function<void(int, int)>& progress) {
     QStringList found;
     for (int n = PortList::FirstPort; n <= PortList::LastPort; ++n) {
         if (progress)
             progress(n, PortList::LastPort);
-        if (port.isOpen())
-            port.close();
-        switch (port.open(n, QString::fromLatin1(MeterLink::LineSettings), 0)) {
-        case SerialPort::OpenResult::Opened:
+        if (ScanPort(port, n))
             found.append(PortList::entry(n));
-            port.close();
-            break;
-        case SerialPort::OpenResult::HeldByOther:
-            // Another program has it open: it exists, and may well be the meter's port once
-            // that program lets it go.
-            found.append(PortList::entry(n));
-            break;
-        case SerialPort::OpenResult::Failed:
-            break;
-        }
     }
     qCDebug(lcLink) << "port scan found" << found;
     return found;

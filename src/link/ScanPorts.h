@@ -21,6 +21,10 @@ QString portNumberOf(const QString& entry);
 int commPortOf(const QString& entry);
 } // namespace PortList
 
+// Tries one port the way the scan does: true when it opens (it is closed again) or another
+// program holds it. An open port object is closed first; nothing is sent.
+bool ScanPort(SerialPort& port, int commPort);
+
 // Tries to open every port from 1 to 16 on `port` and returns the entries of those that exist: the
 // ones that open, and the ones that another program holds open. Every port it opens is closed
 // again; nothing is sent. `progress` is told (value, maximum) before each port is tried.

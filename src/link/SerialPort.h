@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -45,4 +46,19 @@ public:
     virtual ~PortFactory() = default;
     virtual std::unique_ptr<SerialPort> create() = 0;
     virtual QString deviceFor(int commPort) const = 0;
+
+    // The devices of COM `first` to `last` as the system reports them now, in one look at the
+    // system's port list (reading it is slow where many serial devices exist).
+    virtual QMap<int, QString> devicesFor(int first, int last) const {
+        QMap<int, QString> devices;
+        for (int n = first; n <= last; ++n)
+            devices.insert(n, deviceFor(n));
+        return devices;
+    }
+    // A port that opens COM n on `devices`' entry for n, without asking the system again: for a
+    // scan over a list just read.
+    virtual std::unique_ptr<SerialPort> createFor(const QMap<int, QString>& devices) {
+        Q_UNUSED(devices);
+        return create();
+    }
 };

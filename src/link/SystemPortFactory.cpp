@@ -43,18 +43,45 @@ std::unique_ptr<SerialPort> SystemPortFactory::create() {
         [mapping = *this](int n) { return mapping.deviceFor(n); });
 }
 
-QString SystemPortFactory::deviceFor(int commPort) const {
+QString SystemPortFactory::namedByEnvironment(int commPort) const {
+    return environment_ ? environment_(QStringLiteral("TARNWELL_COM%1").arg(commPort)) : QString();
+}
+
+QString SystemPortFactory::deviceIn(int commPort, const QStringList& ordered) const {
     if (commPort < 1)
         return {};
 #ifdef Q_OS_WIN
+    Q_UNUSED(ordered);
     return QStringLiteral("COM%1").arg(commPort);
 #else
-    if (environment_) {
-        const QString named = environment_(QStringLiteral("TARNWELL_COM%1").arg(commPort));
-        if (!named.isEmpty())
-            return named;
-    }
-    const QStringList paths = devices_ ? orderedPaths(devices_()) : QStringList();
-    return commPort <= paths.size() ? paths.at(commPort - 1) : QString();
+    const QString named = namedByEnvironment(commPort);
+    if (!named.isEmpty())
+        return named;
+    return commPort <= ordered.size() ? ordered.at(commPort - 1) : QString();
 #endif
+}
+
+QString SystemPortFactory::deviceFor(int commPort) const {
+#ifndef Q_OS_WIN
+    // The system's list is read only when the environment does not name the device.
+    if (commPort >= 1 && namedByEnvironment(commPort).isEmpty())
+        return deviceIn(commPort, devices_ ? orderedPaths(devices_()) : QStringList());
+#endif
+    return deviceIn(commPort, {});
+}
+
+QMap<int, QString> SystemPortFactory::devicesFor(int first, int last) const {
+    QStringList ordered;
+#ifndef Q_OS_WIN
+    if (devices_)
+        ordered = orderedPaths(devices_());
+#endif
+    QMap<int, QString> devices;
+    for (int n = first; n <= last; ++n)
+        devices.insert(n, deviceIn(n, ordered));
+    return devices;
+}
+
+std::unique_ptr<SerialPort> SystemPortFactory::createFor(const QMap<int, QString>& devices) {
+    return std::make_unique<QtSerialPortAdapter>([devices](int n) { return devices.value(n); });
 }

@@ -34,8 +34,14 @@ public:
     std::unique_ptr<SerialPort> create() override;
     // The device path for COM n, or an empty text when there is none.
     QString deviceFor(int commPort) const override;
+    QMap<int, QString> devicesFor(int first, int last) const override;
+    std::unique_ptr<SerialPort> createFor(const QMap<int, QString>& devices) override;
 
 private:
+    // COM n from the environment or from `ordered`, the system's devices in COM order.
+    QString deviceIn(int commPort, const QStringList& ordered) const;
+    QString namedByEnvironment(int commPort) const;
+
     EnvironmentLookup environment_;
     DeviceLister devices_;
 };

@@ -2,6 +2,7 @@
 #include "ScanPortsScript.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"
+#include "SystemPortFactory.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +26,11 @@ struct Rig {
     }
     QComboBox* list() { return child<QComboBox>("ComPortSelect_cbx"); }
     void click(const char* button) { child<QPushButton>(button)->click(); }
+    // The scan runs one port per turn of the event loop; the button comes back at its end.
+    bool scan() {
+        click("Scan_btn");
+        return QTest::qWaitFor([this] { return child<QPushButton>("Scan_btn")->isEnabled(); });
+    }
     QStringList entries() {
         QStringList texts;
         for (int i = 0; i < list()->count(); ++i)
@@ -53,6 +59,7 @@ private slots:
     void scanListsPresentAndHeldPortsAndResetRestoresAll();
     void scanFindingNoPortLeavesNothingToConfirm();
     void entryShowsTheDeviceItStandsFor();
+    void theSystemsPortListIsReadOncePerScanOrReset();
     void deviceInstructionsAndTheSystemTool_data();
     void deviceInstructionsAndTheSystemTool();
 };
@@ -92,6 +99,10 @@ void PortFrmTest::scanListsPresentAndHeldPortsAndResetRestoresAll() {
     Rig rig({{1, 3, 12}, {3}, {}, {}, {}});
     rig.list()->setCurrentIndex(7);
     rig.click("Scan_btn");
+    // While it runs, nothing can be chosen or confirmed.
+    QVERIFY(!rig.child<QPushButton>("OK_btn")->isEnabled());
+    QVERIFY(!rig.list()->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return rig.child<QPushButton>("Scan_btn")->isEnabled(); }));
     QCOMPARE(rig.entries(), (QStringList{"COM  1", "COM  3", "COM  12"}));
     QCOMPARE(rig.list()->currentText(), QStringLiteral("COM  1"));
     QCOMPARE(rig.session.PortNumber, QStringLiteral(" 1"));
@@ -107,7 +118,7 @@ void PortFrmTest::scanListsPresentAndHeldPortsAndResetRestoresAll() {
 void PortFrmTest::scanFindingNoPortLeavesNothingToConfirm() {
     Rig rig({});
     QSignalSpy chosen(&rig.window, &Port_frm::portChosen);
-    rig.click("Scan_btn");
+    QVERIFY(rig.scan());
     QCOMPARE(rig.list()->count(), 0);
     QVERIFY(!rig.child<QPushButton>("OK_btn")->isEnabled());
     QVERIFY(
@@ -129,6 +140,38 @@ void PortFrmTest::entryShowsTheDeviceItStandsFor() {
              QStringLiteral("COM  2") + arrow + QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(rig.list()->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(rig.list()->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("no device"));
+}
+
+// Reading the system's list of serial devices is slow where many exist; the window shows sixteen
+// entries, each with its device, from one reading.
+void PortFrmTest::theSystemsPortListIsReadOncePerScanOrReset() {
+    int reads = 0;
+    SystemPortFactory ports([](const QString&) { return QString(); },
+                            [&reads] {
+                                ++reads;
+                                return QList<SystemPortFactory::SystemDevice>{
+                                    {QStringLiteral("/nonexistent/ttyS0"), false},
+                                    {QStringLiteral("/nonexistent/ttyUSB0"), true}};
+                            });
+    ScriptedUiServices ui;
+    Session session(ports.create(), ui);
+    Port_frm window(session, ports, QString());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(reads, 1);
+    auto* list = window.findChild<QComboBox*>(QStringLiteral("ComPortSelect_cbx"));
+    QCOMPARE(list->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/nonexistent/ttyUSB0"));
+    QCOMPARE(list->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/nonexistent/ttyS0"));
+    list->setCurrentIndex(5); // choosing an entry reads nothing
+    QCOMPARE(reads, 1);
+
+    window.findChild<QPushButton*>(QStringLiteral("ResetBtn"))->click();
+    QCOMPARE(reads, 2);
+    auto* scan = window.findChild<QPushButton*>(QStringLiteral("Scan_btn"));
+    scan->click();
+    QVERIFY(QTest::qWaitFor([scan] { return scan->isEnabled(); }));
+    QCOMPARE(reads, 3);
+    QCOMPARE(list->count(), 0); // neither device opens
 }
 
 void PortFrmTest::deviceInstructionsAndTheSystemTool_data() {
