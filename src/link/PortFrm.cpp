@@ -112,7 +112,7 @@ Port_frm::Port_frm(Session& session, PortFactory& ports, QString deviceTool, QWi
     Device_pic->setAutoFillBackground(true);
     auto* image = new QLabel(Device_pic);
     image->setObjectName(QStringLiteral("DeviceImage"));
-    image->setPixmap(deviceInstructions());
+    // Drawn when "Device Manager" first shows it, not while the window opens.
     image->setGeometry(5, 4, 285, 173);
     image->setAccessibleName(
         QStringLiteral("Choose the USB adapter's port, or else the built-in serial port"));
@@ -134,7 +134,27 @@ Port_frm::Port_frm(Session& session, PortFactory& ports, QString deviceTool, QWi
     // Load.
     setFixedSize(SmallWindow);
     move(twips(3700), twips(2700));
-    ResetBtn_Click();
+    // The entries now; the devices behind them once the window has been drawn, so that reading
+    // the system's port list (slow where many serial devices exist) does not hold up its first
+    // appearance.
+    fillEntries();
+}
+
+void Port_frm::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!devicesRead_) {
+        devicesRead_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (scanNext_ == 0)
+                readDevices();
+        });
+    }
+}
+
+void Port_frm::readDevices() {
+    devicesRead_ = true;
+    devices_ = ports_.devicesFor(PortList::FirstPort, PortList::LastPort);
+    showListState();
 }
 
 Port_frm::~Port_frm() = default;
@@ -152,7 +172,12 @@ QString Port_frm::systemDeviceTool() {
 }
 
 void Port_frm::ResetBtn_Click() {
+    devicesRead_ = true;
     devices_ = ports_.devicesFor(PortList::FirstPort, PortList::LastPort);
+    fillEntries();
+}
+
+void Port_frm::fillEntries() {
     const QSignalBlocker quiet(ComPortSelect_cbx); // one ComPortSelect_cbx_Click, at the end
     ComPortSelect_cbx->clear();
     for (int n = PortList::FirstPort; n <= PortList::LastPort; ++n)
@@ -179,6 +204,7 @@ void Port_frm::Scan_btn_Click() {
     if (scanNext_ != 0)
         return;
     // The list is read once; the scan then tries each entry's device from it.
+    devicesRead_ = true;
     devices_ = ports_.devicesFor(PortList::FirstPort, PortList::LastPort);
     MSComm1 = ports_.createFor(devices_);
     for (QWidget* control :
@@ -222,6 +248,9 @@ void Port_frm::scanDone() {
 }
 
 void Port_frm::DeviceManager_btn_Click() {
+    auto* image = Device_pic->findChild<QLabel*>(QStringLiteral("DeviceImage"));
+    if (image->pixmap().isNull())
+        image->setPixmap(deviceInstructions());
     setFixedSize(PictureWindow);
     Device_pic->show();
     Device_pic->raise();
@@ -254,8 +283,10 @@ void Port_frm::showListState() {
     ComPortSelect_cbx->setPlaceholderText(QStringLiteral("COM"));
     const QString entry = ComPortSelect_cbx->currentText();
     const QString device = devices_.value(PortList::commPortOf(entry));
-    const QString text = entry + QStringLiteral(" \u2192 ") +
-                         (device.isEmpty() ? QStringLiteral("no device") : device);
+    const QString text = !devicesRead_
+                             ? entry
+                             : entry + QStringLiteral(" \u2192 ") +
+                                   (device.isEmpty() ? QStringLiteral("no device") : device);
     DeviceLbl->setToolTip(text);
     DeviceLbl->setText(
         DeviceLbl->fontMetrics().elidedText(text, Qt::ElideMiddle, 2 * DeviceLbl->width() - 8));

@@ -32,7 +32,12 @@ public:
 signals:
     void portChosen();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void fillEntries();
+    void readDevices();
     void ResetBtn_Click();
     void ComPortSelect_cbx_Click();
     void OK_btn_Click();
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<SerialPort> MSComm1; // used by the scan only
     // The device of every entry, from one look at the system's port list per Reset or scan.
     QMap<int, QString> devices_;
+    bool devicesRead_ = false;
     int scanNext_ = 0; // 0: no scan under way
     QStringList scanFound_;
 

@@ -16,7 +16,11 @@ namespace {
 struct Rig {
     explicit Rig(PortScript s, QString tool = QString())
         : script(std::move(s)), factory(script), session(factory.create(), ui),
-          window(session, factory, std::move(tool)) {}
+          window(session, factory, std::move(tool)) {
+        // The devices behind the entries are looked up once the window has been drawn.
+        window.show();
+        QTest::qWaitFor([this] { return child<QLabel>("DeviceLbl")->text().contains(u'\u2192'); });
+    }
 
     template <typename T> T* child(const char* name) {
         auto* c = window.findChild<T*>(QString::fromLatin1(name));
@@ -156,9 +160,10 @@ void PortFrmTest::theSystemsPortListIsReadOncePerScanOrReset() {
     ScriptedUiServices ui;
     Session session(ports.create(), ui);
     Port_frm window(session, ports, QString());
+    QCOMPARE(reads, 0); // not before the window is drawn
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(reads, 1);
+    QTRY_COMPARE(reads, 1);
     auto* list = window.findChild<QComboBox*>(QStringLiteral("ComPortSelect_cbx"));
     QCOMPARE(list->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/nonexistent/ttyUSB0"));
     QCOMPARE(list->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/nonexistent/ttyS0"));
