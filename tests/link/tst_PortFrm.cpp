@@ -19,7 +19,9 @@ struct Rig {
           window(session, factory, std::move(tool)) {
         // The devices behind the entries are looked up once the window has been drawn.
         window.show();
-        QTest::qWaitFor([this] { return child<QLabel>("DeviceLbl")->text().contains(u'\u2192'); });
+        if (!QTest::qWaitFor(
+                [this] { return child<QLabel>("DeviceLbl")->text().contains(u'\u2192'); }))
+            qFatal("the port window never looked up its devices");
     }
 
     template <typename T> T* child(const char* name) {
