@@ -17,10 +17,59 @@ void makeFixedRowHeights(QTableView& view) {
     view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view.horizontalHeader()->setHighlightSections(false);
 }
+// The room beside the scrolling part where the fixed columns sit: a row header that is never seen
+// and never measures its rows (a header does that for its size after every added row).
+class FixedColumnsRoom : public QHeaderView {
+public:
+    explicit FixedColumnsRoom(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {minimumWidth(), 0}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 } // namespace
+
+AppendedRows::AppendedRows(QAbstractItemModel& model, QObject* parent) : QObject(parent) {
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this, &model](const QModelIndex&, int first, int last) {
+                if (last == model.rowCount() - 1 && !otherChange_)
+                    first_ = first_ < 0 ? first : qMin(first_, first);
+                else
+                    otherChange_ = true;
+            });
+    const auto other = [this] { otherChange_ = true; };
+    connect(&model, &QAbstractItemModel::modelReset, this, other);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, other);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, other);
+    connect(&model, &QAbstractItemModel::rowsMoved, this, other);
+    connect(&model, &QAbstractItemModel::columnsInserted, this, other);
+    connect(&model, &QAbstractItemModel::columnsRemoved, this, other);
+}
+
+int AppendedRows::take() {
+    const int first = otherChange_ ? -1 : first_;
+    first_ = -1;
+    otherChange_ = false;
+    return first;
+}
+
+FixedColumnsView::FixedColumnsView(QAbstractItemModel& model, QWidget* parent)
+    : QTableView(parent), appended_(new AppendedRows(model, this)) {}
+
+void FixedColumnsView::doItemsLayout() {
+    const int first = appended_->take();
+    if (first < 0) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    updateGeometries();
+    Grid::layOutAppendedRows(*this, first);
+}
 
 Grid::Grid(int columns, int fixedColumns, QWidget* parent)
     : QTableView(parent), model_(columns), fixedColumns_(fixedColumns) {
+    if (fixedColumns_ > 0)
+        setVerticalHeader(new FixedColumnsRoom(this));
     setModel(&model_);
     makeFixedRowHeights(*this);
     // Rows scroll by pixels held to whole rows (see wholeRows): scrolling by item makes the view
@@ -34,6 +83,28 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+
+    // Flat, opaque scroll bars. The desktop style draws them with translucent lines and gradients,
+    // which the raster engine cuts into slices for pooled worker threads on every repaint; a list
+    // that grows by a row each sample repaints its bar each time, and the thread hand-over cost
+    // more than the row itself. Solid parts are drawn on this thread at a fraction of the cost;
+    // the arrows are still the style's own.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        bar->setStyleSheet(QStringLiteral(
+            "QScrollBar { background: #e8ecf0; border: none; margin: 0 16px; }"
+            "QScrollBar:vertical { width: 16px; margin: 16px 0; }"
+            "QScrollBar:horizontal { height: 16px; }"
+            "QScrollBar::handle { background: #b3bcc6; min-width: 24px; min-height: 24px; }"
+            "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: #8f9aa6; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { background: #d6dce2; border: none;"
+            " width: 16px; height: 16px; subcontrol-origin: margin; }"
+            "QScrollBar::add-line:vertical { subcontrol-position: bottom; }"
+            "QScrollBar::sub-line:vertical { subcontrol-position: top; }"
+            "QScrollBar::add-line:horizontal { subcontrol-position: right; }"
+            "QScrollBar::sub-line:horizontal { subcontrol-position: left; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
+
+    appended_ = new AppendedRows(model_, this);
 
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         row_ = index.row() + 1;
@@ -52,7 +123,7 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit gridScrolled(); });
 
     if (fixedColumns_ > 0) {
-        frozen_ = new QTableView(this);
+        frozen_ = new FixedColumnsView(model_, this);
         frozen_->setObjectName(QStringLiteral("FixedColumns"));
         frozen_->setModel(&model_);
         frozen_->setSelectionModel(selectionModel());
@@ -62,25 +133,27 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
         frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozen_->setVerticalScrollMode(ScrollPerPixel);
         frozen_->setTextElideMode(Qt::ElideNone);
-        frozen_->setStyleSheet(
-            QStringLiteral("QTableView { border: none; background: palette(button); }"));
+        // A palette, not a style sheet: a styled background would keep the view from scrolling
+        // by moving its pixels.
+        frozen_->setFrameShape(QFrame::NoFrame);
+        QPalette shaded = frozen_->palette();
+        shaded.setColor(QPalette::Base, shaded.color(QPalette::Button));
+        frozen_->setPalette(shaded);
         makeFixedRowHeights(*frozen_);
         frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-        viewport()->stackUnder(frozen_);
-        auto hideUnfrozen = [this] {
-            for (int c = 0; c < model_.gridColumns(); ++c)
+        // The fixed columns sit beside the scrolling part, in the room of this view's row header
+        // (made as wide as they are and never seen), not over it: a viewport that nothing
+        // overlaps scrolls by moving its pixels and drawing only the row that came into view.
+        verticalHeader()->show();
+        auto splitColumns = [this] {
+            for (int c = 0; c < model_.gridColumns(); ++c) {
                 frozen_->setColumnHidden(c, c >= fixedColumns_);
+                setColumnHidden(c, c < fixedColumns_);
+            }
             updateFrozenGeometry();
         };
-        connect(&model_, &QAbstractItemModel::columnsInserted, this, hideUnfrozen);
-        hideUnfrozen();
-        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-                [this](int column, int, int size) {
-                    if (column < fixedColumns_) {
-                        frozen_->setColumnWidth(column, size);
-                        updateFrozenGeometry();
-                    }
-                });
+        connect(&model_, &QAbstractItemModel::columnsInserted, this, splitColumns);
+        splitColumns();
         // The fixed column follows the scrolling part; its own range may lag behind (it lays out
         // separately), so it takes the range too, and wheel turns over it go to the scrolling part.
         connect(verticalScrollBar(), &QScrollBar::rangeChanged, frozen_->verticalScrollBar(),
@@ -120,19 +193,29 @@ int Grid::topRow() const {
 
 void Grid::setTopRow(int row) {
     const int value = qMax(0, row - 1) * rowHeightPx();
-    // The range follows the model lazily; bring it up to date so a freshly added row can be
-    // scrolled to at once.
+    // The views lay out added rows lazily; do it now, so that a freshly added row can be scrolled
+    // to at once and the window is drawn once for both, not once for each.
+    executeDelayedItemsLayout();
+    if (frozen_)
+        frozen_->layOutNow();
     if (verticalScrollBar()->maximum() < value)
         updateGeometries();
     verticalScrollBar()->setValue(value);
 }
 
 void Grid::setColWidthTwips(int column, int twips) {
-    setColumnWidth(column, int(std::lround(double(twips) / TwipsPerPixel)));
+    const int pixels = int(std::lround(double(twips) / TwipsPerPixel));
+    if (frozen_ && column < fixedColumns_) {
+        frozen_->setColumnWidth(column, pixels);
+        updateFrozenGeometry();
+        return;
+    }
+    setColumnWidth(column, pixels);
 }
 
 int Grid::colWidthTwips(int column) const {
-    return columnWidth(column) * TwipsPerPixel;
+    const bool fixed = frozen_ && column < fixedColumns_;
+    return (fixed ? frozen_->columnWidth(column) : columnWidth(column)) * TwipsPerPixel;
 }
 
 void Grid::setColAlignment(int column, int code) {
@@ -208,6 +291,27 @@ void Grid::updateGeometries() {
     }
 }
 
+void Grid::doItemsLayout() {
+    const int first = appended_ ? appended_->take() : -1;
+    if (first < 0) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    updateGeometries();
+    layOutAppendedRows(*this, first);
+}
+
+void Grid::layOutAppendedRows(QTableView& view, int first) {
+    // Rows were only appended: what is drawn above them stays as it is. The item view would
+    // redraw its whole viewport for each one.
+    QWidget* port = view.viewport();
+    const int top = qMax(0, view.rowViewportPosition(first));
+    if (top < port->height())
+        port->update(0, top, port->width(), port->height() - top);
+    if (!view.verticalHeader()->updatesEnabled())
+        view.verticalHeader()->setUpdatesEnabled(true);
+}
+
 void Grid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     updateFrozenGeometry();
@@ -224,7 +328,9 @@ void Grid::updateFrozenGeometry() {
         return;
     int width = 0;
     for (int c = 0; c < fixedColumns_ && c < model_.gridColumns(); ++c)
-        width += columnWidth(c);
+        width += frozen_->columnWidth(c);
+    if (verticalHeader()->width() != width || verticalHeader()->minimumWidth() != width)
+        verticalHeader()->setFixedWidth(width);
     frozen_->setGeometry(frameWidth(), frameWidth(), width,
                          viewport()->height() + horizontalHeader()->height());
 }

@@ -4,6 +4,42 @@
 
 #include <QTableView>
 
+// Tells a view whether, since its last layout, rows were only appended at the end of its model
+// (a recording adds one a second), and from which row.
+class AppendedRows : public QObject {
+    Q_OBJECT
+public:
+    AppendedRows(QAbstractItemModel& model, QObject* parent);
+    // The first appended row, or -1 when nothing was appended or anything else changed; starts
+    // afresh.
+    int take();
+
+private:
+    int first_ = -1;
+    bool otherChange_ = false;
+};
+
+// The fixed first columns of a grid, a view of the same model.
+class FixedColumnsView : public QTableView {
+    Q_OBJECT
+public:
+    FixedColumnsView(QAbstractItemModel& model, QWidget* parent);
+    // Any layout the view has put off, now.
+    void layOutNow() { executeDelayedItemsLayout(); }
+
+protected:
+    void doItemsLayout() override;
+
+public:
+    // After rows were appended from `first` on (and the view's geometry updated): a redraw of the
+    // new rows only.
+    static void layOutAppendedRows(QTableView& view, int first);
+
+protected:
+private:
+    AppendedRows* appended_;
+};
+
 // A table of text cells with a fixed header row (shown as the horizontal header, so it stays in
 // place while rows scroll) and optionally a fixed first column. It offers the grid operations the
 // windows rely on: row and column counts, a current cell whose text is read and written, appending
@@ -60,6 +96,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    void doItemsLayout() override;
+
+public:
+    // After rows were appended from `first` on (and the view's geometry updated): a redraw of the
+    // new rows only.
+    static void layOutAppendedRows(QTableView& view, int first);
+
+protected:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
@@ -69,8 +113,9 @@ private:
     int wholeRows(int value) const;
 
     GridModel model_;
-    QTableView* frozen_ = nullptr; // the fixed first column, drawn over the scrolling one
+    FixedColumnsView* frozen_ = nullptr; // the fixed first columns, beside the scrolling ones
     int fixedColumns_ = 0;
+    AppendedRows* appended_ = nullptr;
     int row_ = 0;
     int col_ = 0;
     ScrollBars scrollBars_ = ScrollBars::Vertical;

@@ -382,8 +382,10 @@ void PcRecordingTest::listWindowPicture() {
     QVERIFY(fixed);
     QCOMPARE(fixed->rowAt(0), grid.rowAt(0));
     QVERIFY(grid.horizontalHeader()->isVisible());
-    const QRect last = grid.visualRect(grid.model()->index(grid.rows() - 2, 0));
+    const QRect last = grid.visualRect(grid.model()->index(grid.rows() - 2, 1));
     QVERIFY(grid.viewport()->rect().contains(last));
+    QVERIFY(fixed->viewport()->rect().contains(
+        fixed->visualRect(fixed->model()->index(grid.rows() - 2, 0))));
     list->rowsSecured();
     list->close();
 }

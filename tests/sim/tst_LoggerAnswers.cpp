@@ -90,6 +90,7 @@ void LoggerAnswersTest::setInfoTellsTheLengthOfTheText_data() {
     QTest::newRow("one record") << 1;
     QTest::newRow("three records") << 3;
     QTest::newRow("a long set") << 250;
+    QTest::newRow("the most a set may hold") << 100000;
 }
 
 void LoggerAnswersTest::setInfoTellsTheLengthOfTheText() {
@@ -97,6 +98,7 @@ void LoggerAnswersTest::setInfoTellsTheLengthOfTheText() {
     MeterModel m([this] { return now_; });
     m.setRecordSetCount(2);
     m.setRecordsPerSet(records);
+    QCOMPARE(m.recordsPerSet(), records);
     for (int set = 1; set <= 2; ++set) {
         const FrameReader info{ask(m, frame('F', 4, set, 1))};
         QCOMPARE(info.f.size(), 12);

@@ -36,6 +36,7 @@ private slots:
     void switchesFaultsWhileRunning();
     void refusesBadOptions_data();
     void refusesBadOptions();
+    void stdinCommandsAreHeldToTheOptionsLimits();
 };
 
 void MetersimTest::servesItsOptionsAndCleansUpOnTerm() {
@@ -105,6 +106,8 @@ void MetersimTest::refusesBadOptions_data() {
     QTest::newRow("wiring 5") << QStringList{QStringLiteral("--wiring"), QStringLiteral("5")};
     QTest::newRow("256 record sets")
         << QStringList{QStringLiteral("--record-sets"), QStringLiteral("256")};
+    QTest::newRow("100001 records a set")
+        << QStringList{QStringLiteral("--records-per-set"), QStringLiteral("100001")};
 }
 
 void MetersimTest::refusesBadOptions() {
@@ -114,6 +117,28 @@ void MetersimTest::refusesBadOptions() {
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 2);
     QCOMPARE(p.readAllStandardOutput(), QByteArray()); // no path printed: nothing to connect to
+}
+
+// A count beyond what the options take is refused on stdin too, and the set keeps its size (the
+// length the meter reports for set 1 stays 215 + 270 x 5).
+void MetersimTest::stdinCommandsAreHeldToTheOptionsLimits() {
+    RunningSim sim(
+        {QStringLiteral("--no-pacing"), QStringLiteral("--records-per-set"), QStringLiteral("5")});
+    QVERIFY(!sim.path.isEmpty());
+    sim.process.write("records-per-set 2147483647\nrecords-per-set 8000000\nrecord-sets 300\n");
+    QVERIFY(sim.process.waitForBytesWritten(2000));
+    QByteArray said;
+    QTRY_VERIFY((said += sim.process.readAllStandardError()).count("unknown command or value") ==
+                3);
+
+    RawLine line(sim.path);
+    QVERIFY(line.send(QByteArray::fromHex("4604010100000000"))); // set 1: its length
+    const QByteArray info = line.receive(12, 2000);
+    QCOMPARE(info.size(), 12);
+    const quint32 length = quint32(quint8(info[1])) << 24 | quint32(quint8(info[2])) << 16 |
+                           quint32(quint8(info[3])) << 8 | quint8(info[4]);
+    QCOMPARE(length, 215u + 270u * 5u);
+    QCOMPARE(sim.process.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(MetersimTest)

@@ -85,9 +85,22 @@ void GridTest::headerRowIsTheHorizontalHeader() {
     grid.setText(QStringLiteral("V1"));
     QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("V1"));
     QVERIFY(grid.horizontalHeader()->isVisibleTo(&grid));
-    QVERIFY(!grid.verticalHeader()->isVisibleTo(&grid));
     // Fixed row heights: adding rows never lays out rows by their contents.
     QCOMPARE(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    // No row header is seen: without fixed columns there is none; with them, the fixed columns
+    // take its room exactly, beside the scrolling part and not over it.
+    Grid plain(2, 0);
+    QVERIFY(!plain.verticalHeader()->isVisibleTo(&plain));
+    grid.resize(300, 200);
+    grid.setColWidthTwips(0, 900);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    auto* fixed = grid.findChild<QTableView*>(QStringLiteral("FixedColumns"));
+    QVERIFY(fixed);
+    QCOMPARE(grid.colWidthTwips(0), 900);
+    QCOMPARE(fixed->width(), 60);
+    QCOMPARE(grid.viewport()->geometry().left(), fixed->geometry().right() + 1);
+    QVERIFY(fixed->geometry().contains(grid.verticalHeader()->geometry()));
 }
 
 void GridTest::appendingRowsInsertsWithoutResets() {
