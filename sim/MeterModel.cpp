@@ -474,7 +474,8 @@ QByteArray MeterModel::liveFrame() {
 // ---- logger ----
 
 quint32 MeterModel::recordSetBytes() const {
-    return quint32(RecordSetHeaderBytes + LoggedRecordBytes * recordsPerSet_);
+    // In 64 bits; the bound on the record count keeps the result well inside the 32-bit field.
+    return quint32(quint64(RecordSetHeaderBytes) + quint64(LoggedRecordBytes) * recordsPerSet_);
 }
 
 quint32 MeterModel::memoryRemaining() const {

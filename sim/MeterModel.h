@@ -120,7 +120,9 @@ public:
     int recordSetCount() const { return recordSets_; }
     void setRecordSetCount(int count) { recordSets_ = qBound(0, count, 255); }
     int recordsPerSet() const { return recordsPerSet_; }
-    void setRecordsPerSet(int count) { recordsPerSet_ = qMax(0, count); }
+    // Held to 0..MaxRecordsPerSet: a set's text is built in memory when it is downloaded.
+    void setRecordsPerSet(int count) { recordsPerSet_ = qBound(0, count, MaxRecordsPerSet); }
+    static constexpr int MaxRecordsPerSet = 100000;
     quint32 memorySize() const { return memorySize_; }
     quint32 memoryRemaining() const;
     QDateTime recordSetStart(int set) const;

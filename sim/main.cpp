@@ -90,7 +90,7 @@ QString control(const QString& line, MeterModel& model, PtyMeter& meter) {
         model.setSingleRecordCount(n);
     else if (what == QLatin1String("record-sets") && n <= 255)
         model.setRecordSetCount(n);
-    else if (what == QLatin1String("records-per-set"))
+    else if (what == QLatin1String("records-per-set") && n <= MeterModel::MaxRecordsPerSet)
         model.setRecordsPerSet(n);
     else
         return QStringLiteral("unknown command or value: ") + line.simplified();
@@ -129,7 +129,7 @@ int main(int argc, char* argv[]) {
          QStringLiteral("n")},
         {QStringLiteral("record-sets"), QStringLiteral("Record sets held (0..255)."),
          QStringLiteral("n")},
-        {QStringLiteral("records-per-set"), QStringLiteral("Records in each set."),
+        {QStringLiteral("records-per-set"), QStringLiteral("Records in each set (0..100000)."),
          QStringLiteral("n")},
         {QStringLiteral("wiring"),
          QStringLiteral("0 1P2W, 1 1P3W, 2 3P3W2M, 3 3P3W3M, 4 3P4W (default)."),
@@ -145,7 +145,8 @@ int main(int argc, char* argv[]) {
     int wiring = model.wiring();
     if (!readCount(parser, QStringLiteral("single-records"), 255, singles) ||
         !readCount(parser, QStringLiteral("record-sets"), 255, sets) ||
-        !readCount(parser, QStringLiteral("records-per-set"), 100000, perSet) ||
+        !readCount(parser, QStringLiteral("records-per-set"), MeterModel::MaxRecordsPerSet,
+                   perSet) ||
         !readCount(parser, QStringLiteral("wiring"), 4, wiring)) {
         err << "metersim: a count or wiring is out of range\n";
         return 2;
