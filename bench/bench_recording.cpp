@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -111,7 +113,6 @@ int main(int argc, char** argv) {
     // busy moment of the machine falls on both groups alike. Values change every row.
     constexpr int Lists = 3;
     PcRecorder recorder(session, nullptr);
-    recorder.startList()->show();
     std::vector<double> early, late;
     int n = 0;
     auto sample = [&] {
@@ -124,6 +125,50 @@ int main(int argc, char** argv) {
         r.PF1 = float(-990 + i % 20);
         clock = clock.addSecs(1);
     };
+    // A recorded row as the user has it: the tick, then the event loop's turn that draws the list
+    // with its new row (the window shown, rows scrolling). Beside it, the same on a bare
+    // QTableView over a QStandardItemModel: append a row of 34 texts, scroll to the bottom, draw.
+    std::vector<double> rowTurns, bareRowTurns;
+    {
+        List_frm* shownList = recorder.startList();
+        shownList->show();
+        QStandardItemModel bareModel(0, RecordingRow::ColumnCount);
+        QTableView bareView;
+        bareView.setModel(&bareModel);
+        bareView.setFixedSize(shownList->grid().size());
+        bareView.show();
+        QCoreApplication::processEvents();
+        const QStringList bareRow = RecordingRow::build(1, session.liveReading, clock);
+        for (int i = 0; i < 400; ++i) {
+            sample();
+            const double figure = timeMs([&] {
+                recorder.tick();
+                QCoreApplication::processEvents();
+            });
+            const double bare = timeMs([&] {
+                QList<QStandardItem*> items;
+                for (const QString& text : bareRow)
+                    items << new QStandardItem(text);
+                bareModel.appendRow(items);
+                bareView.scrollToBottom();
+                QCoreApplication::processEvents();
+            });
+            if (i >= 100) { // past the first screenful, both scroll
+                rowTurns.push_back(figure);
+                bareRowTurns.push_back(bare);
+            }
+        }
+        shownList->rowsSecured();
+        shownList->close();
+        n = 0;
+    }
+    if (qEnvironmentVariableIsSet("BENCH_ROWS_ONLY")) { // for a profiler's look at one row
+        std::printf("one recorded row, drawn: %.3f ms, bare QTableView %.3f ms\n", median(rowTurns),
+                    median(bareRowTurns));
+        return 0;
+    }
+    recorder.startList()->show();
+
     for (int cycle = 0; cycle < Lists; ++cycle) {
         if (cycle > 0) {
             sample();
@@ -278,6 +323,9 @@ int main(int argc, char** argv) {
     report("save the list as a RealTimeList file", median(tlgTurns), "ms", median(bareWriteTurns),
            2);
     report("append rows 9900..9999 (vs 100..199)", median(late), "us", median(early), 1);
+    std::printf("%-46s %9.3f ms   floor %9.3f ms   ratio %5.2f   (goal < 0.5 ms a row)\n",
+                "one recorded row, drawn (vs bare QTableView)", median(rowTurns),
+                median(bareRowTurns), median(rowTurns) / median(bareRowTurns));
     std::printf("%-46s %9ld KiB  before the list %ld KiB  (list adds %ld KiB)\n",
                 "peak memory (VmHWM) recording full lists", hwmFull, hwmBefore,
                 hwmFull - hwmBefore);

@@ -1,9 +1,11 @@
 #include "List_frm.h"
+#include "NoticeBar.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PcRecorder.h"
 #include "RecordTableWindow.h"
 #include "RecordingFixture.h"
+#include "RecordingRow.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,6 +20,7 @@ class RecordingToolbarTest : public QObject {
 private slots:
     void listButtonRestartsAndCheckFlagKeepsTheRows();
     void openButtonReadsTheChosenFile();
+    void rowsOfAnEarlierRunAreToldOnceTheMainWindowShowsAndOpenAsAList();
 };
 
 void RecordingToolbarTest::listButtonRestartsAndCheckFlagKeepsTheRows() {
@@ -106,6 +109,50 @@ void RecordingToolbarTest::openButtonReadsTheChosenFile() {
     QCOMPARE(f.ui.messages.size(), 2);
     QVERIFY2(f.ui.messages[1].text.contains(QLatin1String("is empty")),
              qPrintable(f.ui.messages[1].text));
+}
+
+void RecordingToolbarTest::rowsOfAnEarlierRunAreToldOnceTheMainWindowShowsAndOpenAsAList() {
+    RecordingFixture f;
+    // What a killed run leaves: a journal of two rows whose lock names no owner.
+    QVERIFY(QDir().mkpath(f.unsavedDir()));
+    const QString journal =
+        QDir(f.unsavedDir()).filePath(QStringLiteral("recording-20260524-153052.mes"));
+    QFile rows(journal);
+    QVERIFY(rows.open(QIODevice::WriteOnly));
+    rows.write(RecordingRow::headerTexts().join(QLatin1Char('\t')).toLatin1() + "\t\r\n");
+    for (int r = 1; r <= 2; ++r) {
+        QStringList cells{QString::number(r), QStringLiteral("2026/05/24"),
+                          QStringLiteral("15:30:5%1").arg(r)};
+        for (int c = 3; c < RecordingRow::ColumnCount; ++c)
+            cells << QStringLiteral("%1.%2").arg(c).arg(r);
+        rows.write(cells.join(QLatin1Char('\t')).toLatin1() + "\t\r\n");
+    }
+    rows.close();
+
+    Panel panel(*f.session);
+    new PanelNavigator(*f.session, panel);
+    QTest::qWait(20);
+    QVERIFY(f.ui.notices.isEmpty()); // not while the port is still being opened
+    panel.show();
+    QTRY_COMPARE(f.ui.notices.size(), 1);
+    const QString kept = f.ui.notices[0].path;
+    QVERIFY(QFile::exists(kept));
+    QVERIFY(!QFile::exists(journal));
+
+    // "Open" on the notice: a list of the recorded rows, the values under their own headers.
+    emit panel.notices()->openRequested(kept);
+    QVERIFY(f.session->flags.FileListFrmOpen);
+    FileListFrm* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("FileListFrm") && w->isVisible())
+            window = qobject_cast<FileListFrm*>(w);
+    QVERIFY(window);
+    QCOMPARE(window->recordCount(), 2);
+    QCOMPARE(window->grid(RecordTable::U1).cells().cellText(2, 1), QStringLiteral("3.2"));
+    QCOMPARE(window->grid(RecordTable::UT).cells().cellText(1, 7), QStringLiteral("33.1"));
+    QVERIFY(f.ui.messages.isEmpty());
+    QVERIFY(QFile::exists(kept)); // opening keeps the file
+    window->close();
 }
 
 QTEST_MAIN(RecordingToolbarTest)
