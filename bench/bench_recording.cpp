@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -86,6 +87,22 @@ template <typename F> double timeMs(F&& f) {
     return t.nsecsElapsed() / 1e6;
 }
 
+// Runs `f` once and returns the CPU time the whole process spent on it (every thread, pooled ones
+// included), in milliseconds: on a busy machine this is what the work costs, where the wall clock
+// also counts the time spent waiting for a core.
+template <typename F> double cpuMs(F&& f) {
+#ifdef Q_OS_UNIX
+    timespec before{}, after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    f();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    return double(after.tv_sec - before.tv_sec) * 1e3 +
+           double(after.tv_nsec - before.tv_nsec) / 1e6;
+#else
+    return timeMs(f);
+#endif
+}
+
 constexpr int Turns = 9;
 
 void report(const char* what, double value, const char* unit, double floor, double goal) {
@@ -141,11 +158,11 @@ int main(int argc, char** argv) {
         const QStringList bareRow = RecordingRow::build(1, session.liveReading, clock);
         for (int i = 0; i < 400; ++i) {
             sample();
-            const double figure = timeMs([&] {
+            const double figure = cpuMs([&] {
                 recorder.tick();
                 QCoreApplication::processEvents();
             });
-            const double bare = timeMs([&] {
+            const double bare = cpuMs([&] {
                 QList<QStandardItem*> items;
                 for (const QString& text : bareRow)
                     items << new QStandardItem(text);
@@ -163,8 +180,8 @@ int main(int argc, char** argv) {
         n = 0;
     }
     if (qEnvironmentVariableIsSet("BENCH_ROWS_ONLY")) { // for a profiler's look at one row
-        std::printf("one recorded row, drawn: %.3f ms, bare QTableView %.3f ms\n", median(rowTurns),
-                    median(bareRowTurns));
+        std::printf("one recorded row, drawn: %.3f ms CPU, bare QTableView %.3f ms CPU\n",
+                    median(rowTurns), median(bareRowTurns));
         return 0;
     }
     recorder.startList()->show();
@@ -324,7 +341,7 @@ int main(int argc, char** argv) {
            2);
     report("append rows 9900..9999 (vs 100..199)", median(late), "us", median(early), 1);
     std::printf("%-46s %9.3f ms   floor %9.3f ms   ratio %5.2f   (goal < 0.5 ms a row)\n",
-                "one recorded row, drawn (vs bare QTableView)", median(rowTurns),
+                "one recorded row, drawn, CPU (vs bare QTableView)", median(rowTurns),
                 median(bareRowTurns), median(rowTurns) / median(bareRowTurns));
     std::printf("%-46s %9ld KiB  before the list %ld KiB  (list adds %ld KiB)\n",
                 "peak memory (VmHWM) recording full lists", hwmFull, hwmBefore,
