@@ -53,6 +53,9 @@ void NoticeBar::add(const QString& text, const QString& path, UiServices::Icon i
     label->setObjectName(QStringLiteral("NoticeText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // A wrapped label asks for the height of a narrow guess at its width; the bar spans the
+    // window, so it is measured at nearly that width.
+    label->setMinimumWidth(440);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(label, 1);
 
@@ -78,11 +81,13 @@ void NoticeBar::add(const QString& text, const QString& path, UiServices::Icon i
         row->deleteLater();
         if (rows_->count() == 0)
             hide();
+        emit countChanged(rows_->count());
     });
     line->addWidget(dismiss);
 
     rows_->addWidget(row);
     show();
+    emit countChanged(rows_->count());
 }
 
 int NoticeBar::count() const {

@@ -23,6 +23,8 @@ public:
 signals:
     // "Open" on a notice that names a file.
     void openRequested(const QString& path);
+    // A notice came or went.
+    void countChanged(int count);
 
 private:
     QVBoxLayout* rows_;

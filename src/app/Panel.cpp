@@ -16,9 +16,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int StatusHeight = 26;
@@ -43,23 +43,25 @@ Panel::Panel(Session& session, QWidget* parent)
     addToolBar(Qt::TopToolBarArea, Toolbar1);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    // The pages, and under them the notices, which take room only while there are some.
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* area = new QWidget(body);
+    auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("PanelArea"));
     area->setFixedSize(NormalPic::PageWidth, NormalPic::PageHeight + StatusHeight);
     area->setAutoFillBackground(true);
     QPalette palette = area->palette();
     palette.setColor(QPalette::Window, QColor(238, 242, 246));
     area->setPalette(palette);
-    column->addWidget(area);
-    notices_ = new NoticeBar(body);
+    setCentralWidget(area);
+    // Under the pages, a status line of notices, which takes room only while there are some.
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("NoticeLine"));
+    status->setSizeGripEnabled(false);
+    notices_ = new NoticeBar(status);
     notices_->setMaximumWidth(NormalPic::PageWidth);
-    column->addWidget(notices_);
-    setCentralWidget(body);
+    status->addWidget(notices_, 1);
+    setStatusBar(status);
+    status->hide();
+    connect(notices_, &NoticeBar::countChanged, status,
+            [status](int count) { status->setVisible(count > 0); });
 
     NormalPic_ = new NormalPic(area);
     ThdPic_ = new ThdPic(area);
