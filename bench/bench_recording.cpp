@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
            2);
     report("append rows 9900..9999 (vs 100..199)", median(late), "us", median(early), 1);
     std::printf("%-46s %9.3f ms   floor %9.3f ms   ratio %5.2f   (goal < 0.5 ms a row)\n",
-                "one recorded row, drawn, CPU (vs bare QTableView)", median(rowTurns),
+                "one recorded row drawn, CPU (vs bare view)", median(rowTurns),
                 median(bareRowTurns), median(rowTurns) / median(bareRowTurns));
     std::printf("%-46s %9ld KiB  before the list %ld KiB  (list adds %ld KiB)\n",
                 "peak memory (VmHWM) recording full lists", hwmFull, hwmBefore,
