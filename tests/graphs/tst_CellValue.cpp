@@ -1,0 +1,42 @@
+#include "CellValue.h"
+
+#include <QTest>
+
+class CellValueTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cellTextBecomesItsNumber_data();
+    void cellTextBecomesItsNumber();
+};
+
+void CellValueTest::cellTextBecomesItsNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    // Overload substitutes 1000 / -1000, as for an active power column.
+    QTest::newRow("overload") << "OL" << 1000.0;
+    QTest::newRow("negative overload") << "-OL" << -1000.0;
+    QTest::newRow("overload among blanks") << " OL " << 1000.0;
+    QTest::newRow("lower-case l is no overload") << "ol" << 0.0;
+    QTest::newRow("number with unit") << "231.5V" << 231.5;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("non-numeric") << "abc" << 0.0;
+    QTest::newRow("negative") << "-12.5" << -12.5;
+    QTest::newRow("leading blanks") << "  7" << 7.0;
+    QTest::newRow("stops at a second point") << "1.2.3" << 1.2;
+    QTest::newRow("point first") << ".5" << 0.5;
+    QTest::newRow("exponent") << "1.5E2" << 150.0;
+    QTest::newRow("E without digits is a unit") << "2E" << 2.0;
+    QTest::newRow("sign alone") << "-" << 0.0;
+    QTest::newRow("decimal comma of a desktop") << "230,4" << 230.4;
+    QTest::newRow("kilo-unit power of a recorded row") << "12.3 k" << 12300.0;
+    QTest::newRow("negative power in units") << "-2000.0" << -2000.0;
+}
+
+void CellValueTest::cellTextBecomesItsNumber() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(CellValue::toValue(text, 1000, -1000), value);
+}
+
+QTEST_APPLESS_MAIN(CellValueTest)
+#include "tst_CellValue.moc"
