@@ -1,0 +1,261 @@
+#include "GraphControl.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int ClickSlopPx = 4;
+const QColor TraceColor(0, 70, 160);
+const QColor CursorColor(200, 30, 30);
+} // namespace
+
+GraphControl::GraphControl(Look look, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    plot_ = new QCustomPlot(this);
+    plot_->setObjectName(QStringLiteral("plot"));
+    layout->addWidget(plot_);
+
+    graph_ = plot_->addGraph();
+    graph_->setPen(QPen(TraceColor, look == Look::Small ? 1.0 : 1.2));
+    graph_->setAdaptiveSampling(true);
+    plot_->setNoAntialiasingOnDrag(true);
+    plot_->setInteractions(QCP::Interactions());
+    plot_->xAxis->setRange(0, 1);
+    plot_->yAxis->setRange(0, 1);
+    plot_->axisRect()->setRangeDragAxes(plot_->xAxis, plot_->yAxis);
+    plot_->axisRect()->setRangeZoomAxes(plot_->xAxis, plot_->yAxis);
+
+    if (look == Look::Small) {
+        QFont small = font();
+        small.setPointSizeF(6.5);
+        for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+            axis->setTickLabelFont(small);
+            axis->setLabelFont(small);
+            axis->setTickLabelPadding(2);
+            axis->setLabelPadding(0);
+            axis->setTickLengthIn(3);
+            axis->setSubTicks(false);
+            axis->ticker()->setTickCount(4);
+        }
+        plot_->axisRect()->setMinimumMargins(QMargins(2, 2, 2, 0));
+        plot_->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom);
+        plot_->axisRect()->setMargins(QMargins(0, 4, 8, 0));
+    }
+
+    for (int c = 0; c < CursorCount; ++c) {
+        auto* cursor = new QCPItemTracer(plot_);
+        cursor->setStyle(QCPItemTracer::tsCrosshair);
+        cursor->setPen(QPen(c == 0 ? CursorColor : Qt::darkGreen, 1, Qt::DashLine));
+        cursor->position->setType(QCPItemPosition::ptPlotCoords);
+        cursor->setVisible(false);
+        cursor->setSelectable(false);
+        cursors_[std::size_t(c)] = cursor;
+    }
+
+    message_ = new QCPItemText(plot_);
+    message_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    message_->position->setCoords(0.5, 0.5);
+    message_->setPositionAlignment(Qt::AlignCenter);
+    message_->setColor(Qt::darkGray);
+    message_->setVisible(false);
+    message_->setSelectable(false);
+
+    setBackgroundColor(background_);
+    connect(plot_, &QCustomPlot::mousePress, this, &GraphControl::mousePressed);
+    connect(plot_, &QCustomPlot::mouseMove, this, &GraphControl::mouseMoved);
+    connect(plot_, &QCustomPlot::mouseRelease, this, &GraphControl::mouseReleased);
+}
+
+GraphControl::~GraphControl() = default;
+
+QString GraphControl::xCaption() const {
+    return plot_->xAxis->label();
+}
+
+void GraphControl::setXCaption(const QString& caption) {
+    plot_->xAxis->setLabel(caption);
+    setAccessibleName(caption);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool GraphControl::setAxisRange(Axis axis, double min, double max) {
+    if (!GraphRules::usable({min, max}))
+        return false;
+    (axis == Axis::X ? plot_->xAxis : plot_->yAxis)->setRange(min, max);
+    // Queued: an opener or "Reset Scale" sets several ranges in a row, and a long series is
+    // drawn once for all of them.
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+    return true;
+}
+
+GraphRules::Range GraphControl::axisRange(Axis axis) const {
+    const QCPRange r = (axis == Axis::X ? plot_->xAxis : plot_->yAxis)->range();
+    return {r.lower, r.upper};
+}
+
+void GraphControl::setValueAutoScale(bool on, int decimals) {
+    autoScale_ = on;
+    autoScaleDecimals_ = decimals;
+    if (on)
+        rescaleValueAxis();
+}
+
+void GraphControl::rescaleValueAxis() {
+    bool found = false;
+    const QCPRange values = graph_->data()->valueRange(found);
+    if (!found)
+        return;
+    const GraphRules::Range r =
+        GraphRules::autoScale(values.lower, values.upper, autoScaleDecimals_);
+    if (GraphRules::usable(r))
+        plot_->yAxis->setRange(r.min, r.max);
+}
+
+void GraphControl::appendStrip(double value) {
+    ++stripSamples_;
+    const GraphRules::Range window = GraphRules::stripWindow(stripSamples_);
+    graph_->addData(double(stripSamples_), value);
+    graph_->data()->removeBefore(window.min);
+    plot_->xAxis->setRange(window.min, window.max);
+    if (autoScale_)
+        rescaleValueAxis();
+    setAccessibleDescription(GraphRules::plainNumber(value, locale()));
+    plot_->replot();
+}
+
+void GraphControl::plot(std::span<const double> values, double firstX, double step) {
+    QVector<QCPGraphData> points(qsizetype(values.size()));
+    QCPGraphData* out = points.data();
+    for (std::size_t k = 0; k < values.size(); ++k)
+        out[k] = QCPGraphData(firstX + double(k) * step, values[k]);
+    graph_->data()->set(points, step > 0);
+    stripSamples_ = 0;
+    if (autoScale_)
+        rescaleValueAxis();
+    plot_->replot();
+}
+
+void GraphControl::setTrackMode(TrackMode mode) {
+    mode_ = mode;
+    QCPAxisRect* rect = plot_->axisRect();
+    const bool pan = mode == TrackMode::PanXY || mode == TrackMode::PanX || mode == TrackMode::PanY;
+    const bool zoom =
+        mode == TrackMode::ZoomXY || mode == TrackMode::ZoomX || mode == TrackMode::ZoomY;
+    plot_->setInteraction(QCP::iRangeDrag, pan);
+    plot_->setSelectionRectMode(zoom ? QCP::srmZoom : QCP::srmNone);
+
+    const bool x = mode == TrackMode::PanXY || mode == TrackMode::PanX ||
+                   mode == TrackMode::ZoomXY || mode == TrackMode::ZoomX;
+    const bool y = mode == TrackMode::PanXY || mode == TrackMode::PanY ||
+                   mode == TrackMode::ZoomXY || mode == TrackMode::ZoomY;
+    Qt::Orientations orientations;
+    if (x)
+        orientations |= Qt::Horizontal;
+    if (y)
+        orientations |= Qt::Vertical;
+    rect->setRangeDrag(orientations);
+    rect->setRangeDragAxes(x ? plot_->xAxis : nullptr, y ? plot_->yAxis : nullptr);
+    rect->setRangeZoom(orientations);
+    rect->setRangeZoomAxes(x ? plot_->xAxis : nullptr, y ? plot_->yAxis : nullptr);
+    plot_->setCursor(mode == TrackMode::Normal ? Qt::ArrowCursor : Qt::CrossCursor);
+}
+
+QCPItemTracer* GraphControl::tracer(int cursor) const {
+    return cursor >= 1 && cursor <= CursorCount ? cursors_[std::size_t(cursor - 1)] : nullptr;
+}
+
+void GraphControl::setCursorVisible(int cursor, bool visible) {
+    if (QCPItemTracer* t = tracer(cursor)) {
+        t->setVisible(visible);
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+bool GraphControl::cursorVisible(int cursor) const {
+    const QCPItemTracer* t = tracer(cursor);
+    return t && t->visible();
+}
+
+void GraphControl::setCursorPosition(int cursor, double x, double y) {
+    if (QCPItemTracer* t = tracer(cursor)) {
+        t->position->setCoords(x, y);
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+QPointF GraphControl::cursorPosition(int cursor) const {
+    const QCPItemTracer* t = tracer(cursor);
+    return t ? t->position->coords() : QPointF();
+}
+
+void GraphControl::setBackgroundColor(const QColor& color) {
+    background_ = color;
+    plot_->setBackground(QBrush(color));
+    plot_->replot();
+}
+
+void GraphControl::setMessage(const QString& text) {
+    message_->setText(text);
+    message_->setVisible(!text.isEmpty());
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QString GraphControl::message() const {
+    return message_->visible() ? message_->text() : QString();
+}
+
+void GraphControl::mousePressed(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    pressedAt_ = event->pos();
+    draggingCursor_ = mode_ == TrackMode::Cursor && cursorVisible(1) &&
+                      plot_->axisRect()->rect().contains(event->pos());
+    if (draggingCursor_)
+        moveCursorTo(event->position());
+}
+
+void GraphControl::mouseMoved(QMouseEvent* event) {
+    if (draggingCursor_)
+        moveCursorTo(event->position());
+}
+
+void GraphControl::mouseReleased(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    if (draggingCursor_) {
+        draggingCursor_ = false;
+        moveCursorTo(event->position());
+    }
+    if ((event->pos() - pressedAt_).manhattanLength() <= ClickSlopPx)
+        emit clicked(index_);
+}
+
+void GraphControl::moveCursorTo(const QPointF& pixel) {
+    // The cursor rests on the plotted point nearest in X, so it reads a count and the value
+    // recorded there; over an empty plot it follows the mouse.
+    double x = plot_->xAxis->pixelToCoord(pixel.x());
+    double y = plot_->yAxis->pixelToCoord(pixel.y());
+    const QSharedPointer<QCPGraphDataContainer> points = graph_->data();
+    if (!points->isEmpty()) {
+        auto it = points->findBegin(x, false);
+        if (it == points->constEnd())
+            --it;
+        if (it != points->constBegin()) {
+            auto before = it - 1;
+            if (std::abs(before->key - x) <= std::abs(it->key - x))
+                it = before;
+        }
+        x = it->key;
+        y = it->value;
+    }
+    QCPItemTracer* t = tracer(1);
+    t->position->setCoords(x, y);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+    emit cursorChanged(1, x, y);
+}

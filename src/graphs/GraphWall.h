@@ -1,0 +1,26 @@
+#pragma once
+
+#include "GraphControl.h"
+#include "WallIndex.h"
+
+#include <QWidget>
+#include <array>
+
+// A window of 31 small graphs, one per wall index, in four columns of eight: phase 1, 2 and 3 top
+// to bottom in columns 0..2, I4 and the totals in rows 1..7 of column 3 (its top cell stays
+// empty). Each graph carries its quantity's label as its X-axis caption and scales its value
+// axis to the values it shows. The live wall and the file wall are this window.
+class GraphWall : public QWidget {
+    Q_OBJECT
+public:
+    GraphControl* graph(int index) const { return CWGraph1.at(std::size_t(index)); }
+
+signals:
+    void graphClicked(int index);
+
+protected:
+    // `heightTwips` is the client height (the two walls differ by a pixel).
+    GraphWall(const QString& name, const QString& caption, int heightTwips, QWidget* parent);
+
+    std::array<GraphControl*, WallIndex::Count> CWGraph1{};
+};

@@ -1,0 +1,87 @@
+#include "RealTimeAllFrm.h"
+
+#include "GraphHistory.h"
+#include "GraphsLog.h"
+#include "Session.h"
+#include "SingleGraphWindow.h"
+
+#include <QCloseEvent>
+#include <cmath>
+
+namespace {
+constexpr int FirstSampleMs = 1000;
+// While the PC interval is 0 (which stops PC recording) the wall takes no samples and looks
+// again this often whether an interval has been set.
+constexpr int PausedRecheckMs = 1000;
+} // namespace
+
+RealTimeAllFrm::RealTimeAllFrm(Session& session, GraphHistory& history, QWidget* mainWindow)
+    : GraphWall(QStringLiteral("RealTimeAllFrm"), QStringLiteral("Real Time graph"), 12480,
+                mainWindow),
+      session_(session), history_(history), mainWindow_(mainWindow) {
+    if (mainWindow) {
+        const QRect main = mainWindow->frameGeometry();
+        move(main.x() + main.width(), main.y());
+    }
+    session_.flags.RealTimeAllFrmOpen = true;
+    history_.restart();
+
+    Timer1.setInterval(FirstSampleMs);
+    connect(&Timer1, &QTimer::timeout, this, &RealTimeAllFrm::Timer1_Timer);
+    connect(this, &GraphWall::graphClicked, this, &RealTimeAllFrm::OpenLiveGraph);
+    Timer1.start();
+}
+
+RealTimeAllFrm::~RealTimeAllFrm() {
+    if (!flagCleared_)
+        session_.flags.RealTimeAllFrmOpen = false;
+}
+
+void RealTimeAllFrm::closeEvent(QCloseEvent* event) {
+    Timer1.stop();
+    session_.flags.RealTimeAllFrmOpen = false;
+    flagCleared_ = true;
+    event->accept();
+}
+
+void RealTimeAllFrm::Timer1_Timer() {
+    const int intervalMs = int(std::lround(double(session_.PcIntervalMs)));
+    if (intervalMs <= 0) {
+        // A timer must not run with interval 0 (it would fire without pause).
+        Timer1.setInterval(PausedRecheckMs);
+        return;
+    }
+    if (Timer1.interval() != intervalMs)
+        Timer1.setInterval(intervalMs);
+    sample();
+}
+
+void RealTimeAllFrm::sample() {
+    const std::array<double, WallIndex::Count> values = WallIndex::values(session_.liveReading);
+    for (int i = 0; i < WallIndex::Count; ++i)
+        CWGraph1[std::size_t(i)]->appendStrip(values[std::size_t(i)]);
+    history_.append(values);
+}
+
+RealTimeGraphFrm* RealTimeAllFrm::OpenLiveGraph(int index) {
+    if (index < 0 || index >= WallIndex::Count)
+        return nullptr;
+    if (session_.flags.RealTimeGraphFrmOpen)
+        SingleGraphWindow::closeOpen(SingleGraphWindow::Twin::Live);
+
+    GraphControl* small = CWGraph1[std::size_t(index)];
+    const QVector<double> series = history_.series(index);
+    qCDebug(lcGraphs) << "opening" << small->xCaption() << "with" << series.size() << "samples";
+
+    // The single-graph window outlives the wall: it belongs to the main window.
+    auto* window = new RealTimeGraphFrm(session_, mainWindow_);
+    SingleGraphWindow::Opening opening;
+    opening.label = small->xCaption();
+    opening.xCaption = opening.label;
+    opening.quantityIndex = index;
+    opening.valueRange = small->axisRange(GraphControl::Axis::Value);
+    opening.emptyText = QStringLiteral("No samples yet: the wall takes its first one a second "
+                                       "after it opens.");
+    window->open(opening, std::span<const double>(series.constData(), std::size_t(series.size())));
+    return window;
+}

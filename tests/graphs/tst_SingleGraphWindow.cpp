@@ -1,0 +1,299 @@
+#include "GraphTestRig.h"
+#include "NumEdit.h"
+#include "SingleGraphWindow.h"
+#include "WallIndex.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <cmath>
+
+using Axis = GraphControl::Axis;
+using Range = GraphRules::Range;
+
+namespace {
+// 1000 points of a voltage swinging between 225 and 235.
+QVector<double> voltageSeries() {
+    QVector<double> v(1000);
+    for (int k = 0; k < v.size(); ++k)
+        v[k] = 230 + 5 * std::sin(k / 50.0);
+    return v;
+}
+} // namespace
+
+class SingleGraphWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void openingFillsTheEditsInTheQuantitysFormat_data();
+    void openingFillsTheEditsInTheQuantitysFormat();
+    void dragMovesOnlyTheAxesOfTheTrackMode_data();
+    void dragMovesOnlyTheAxesOfTheTrackMode();
+    void resetScaleRestoresBothAxesAndTheFourEdits();
+    void typedRangeAppliesBothAxesFromAllFourEdits();
+    void minimumNotBelowMaximumKeepsTheRangeAndMarksTheEdits();
+    void cursorReadoutUsesTheQuantitysFormat_data();
+    void cursorReadoutUsesTheQuantitysFormat();
+    void cursorComesToTheMiddleOfTheZoomedViewAndLeavesItsReadout();
+
+private:
+    SingleGraphWindow* open(int quantityIndex, const QVector<double>& series, Range valueRange);
+    static void choose(SingleGraphWindow* w, const char* item);
+    static void type(NumEdit* edit, const QString& text);
+
+    std::unique_ptr<GraphTestRig> rig;
+    QPointer<SingleGraphWindow> window;
+};
+
+void SingleGraphWindowTest::init() {
+    QLocale::setDefault(QLocale::c());
+    rig = std::make_unique<GraphTestRig>();
+}
+
+void SingleGraphWindowTest::cleanup() {
+    delete window;
+    QVERIFY(!rig->session.flags.RealTimeGraphFrmOpen);
+    rig.reset();
+}
+
+SingleGraphWindow* SingleGraphWindowTest::open(int quantityIndex, const QVector<double>& series,
+                                               Range valueRange) {
+    window = new RealTimeGraphFrm(rig->session);
+    SingleGraphWindow::Opening opening;
+    opening.label = WallIndex::label(quantityIndex);
+    opening.xCaption = opening.label;
+    opening.quantityIndex = quantityIndex;
+    opening.valueRange = valueRange;
+    window->open(opening, std::span<const double>(series.constData(), std::size_t(series.size())));
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+void SingleGraphWindowTest::choose(SingleGraphWindow* w, const char* item) {
+    QComboBox* list = w->trackModeList();
+    const int index = list->findText(QLatin1String(item));
+    QVERIFY(index >= 0);
+    list->setCurrentIndex(index);
+}
+
+void SingleGraphWindowTest::type(NumEdit* edit, const QString& text) {
+    // What a user does: select the field's text, type over it, press Enter.
+    auto* field = edit->findChild<QLineEdit*>();
+    QVERIFY(field);
+    edit->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+void SingleGraphWindowTest::openingFillsTheEditsInTheQuantitysFormat_data() {
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("maxText");
+    QTest::addColumn<double>("step");
+    QTest::newRow("PF1") << 5 << "0.962" << 0.001;
+    QTest::newRow("total PF") << 28 << "0.962" << 0.001;
+    QTest::newRow("V1") << 0 << "1.0" << 0.1;
+    QTest::newRow("KVAR2") << 11 << "1.0" << 0.1;
+}
+
+void SingleGraphWindowTest::openingFillsTheEditsInTheQuantitysFormat() {
+    QFETCH(int, quantity);
+    QFETCH(QString, maxText);
+    QFETCH(double, step);
+    SingleGraphWindow* w = open(quantity, QVector<double>(250, 0.9), {0.5, 0.9615});
+    QVERIFY(w);
+    QVERIFY(rig->session.flags.RealTimeGraphFrmOpen);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Real Time Graph"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblUnit"))->text(), WallIndex::label(quantity));
+    QCOMPARE(w->graph()->xCaption(), WallIndex::label(quantity));
+    QCOMPARE(w->axisMin(1)->text(), QStringLiteral("1"));
+    QCOMPARE(w->axisMax(1)->text(), QStringLiteral("250"));
+    QCOMPARE(w->axisMin(1)->singleStep(), 1.0);
+    QCOMPARE(w->axisMax(2)->text(), maxText);
+    QCOMPARE(w->axisMin(2)->singleStep(), step);
+    QCOMPARE(w->axisMax(2)->singleStep(), step);
+    QCOMPARE(w->graph()->axisRange(Axis::X), (Range{1, 250}));
+    QCOMPARE(w->graph()->axisRange(Axis::Value), (Range{0.5, 0.9615}));
+    QCOMPARE(w->trackModeList()->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(w->findChild<QPlainTextEdit*>(QStringLiteral("txtDescription"))->toPlainText(),
+             QStringLiteral("Normal mode"));
+    QVERIFY(!w->graph()->cursorVisible(1));
+    QVERIFY(!w->graph()->cursorVisible(2));
+    QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("CmdPrint"))->isEnabled());
+    QCOMPARE(GraphTestRig::points(w->graph()).size(), 250);
+    QCOMPARE(GraphTestRig::points(w->graph()).last(), QPointF(250, 0.9));
+
+    w->close();
+    QVERIFY(!rig->session.flags.RealTimeGraphFrmOpen);
+}
+
+void SingleGraphWindowTest::dragMovesOnlyTheAxesOfTheTrackMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("xMoves");
+    QTest::addColumn<bool>("valueMoves");
+    QTest::addColumn<bool>("zoom");
+    QTest::newRow("Normal") << "Normal" << false << false << false;
+    QTest::newRow("PanXY") << "PanXY" << true << true << false;
+    QTest::newRow("PanX") << "PanX" << true << false << false;
+    QTest::newRow("PanY") << "PanY" << false << true << false;
+    QTest::newRow("ZoomXY") << "ZoomXY" << true << true << true;
+    QTest::newRow("ZoomX") << "ZoomX" << true << false << true;
+    QTest::newRow("ZoomY") << "ZoomY" << false << true << true;
+}
+
+void SingleGraphWindowTest::dragMovesOnlyTheAxesOfTheTrackMode() {
+    QFETCH(QString, mode);
+    QFETCH(bool, xMoves);
+    QFETCH(bool, valueMoves);
+    QFETCH(bool, zoom);
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    choose(w, qPrintable(mode));
+    QCOMPARE(w->findChild<QPlainTextEdit*>(QStringLiteral("txtDescription"))->toPlainText(),
+             SingleGraphWindow::trackModeDescription(w->trackModeList()->currentIndex()));
+    GraphControl* g = w->graph();
+    const Range x0 = g->axisRange(Axis::X);
+    const Range y0 = g->axisRange(Axis::Value);
+
+    // From (300, 232) to (600, 226): a drag to the right and down.
+    GraphTestRig::drag(g, GraphTestRig::pixel(g, 300, 232), GraphTestRig::pixel(g, 600, 226));
+    const Range x1 = g->axisRange(Axis::X);
+    const Range y1 = g->axisRange(Axis::Value);
+
+    QCOMPARE(x1 != x0, xMoves);
+    QCOMPARE(y1 != y0, valueMoves);
+    if (zoom) {
+        // The dragged rectangle becomes the view in the zoomed directions (to a pixel).
+        const double px = (x0.max - x0.min) / 600, py = (y0.max - y0.min) / 300;
+        if (xMoves) {
+            QVERIFY2(std::abs(x1.min - 300) < 2 * px && std::abs(x1.max - 600) < 2 * px,
+                     qPrintable(QStringLiteral("%1..%2").arg(x1.min).arg(x1.max)));
+        }
+        if (valueMoves) {
+            QVERIFY2(std::abs(y1.min - 226) < 2 * py && std::abs(y1.max - 232) < 2 * py,
+                     qPrintable(QStringLiteral("%1..%2").arg(y1.min).arg(y1.max)));
+        }
+    } else if (xMoves || valueMoves) {
+        // A pan keeps the size of the view and moves it against the drag.
+        QVERIFY(std::abs((x1.max - x1.min) - (x0.max - x0.min)) < 1e-6);
+        QVERIFY(std::abs((y1.max - y1.min) - (y0.max - y0.min)) < 1e-6);
+        if (xMoves)
+            QVERIFY(x1.min < x0.min - 250);
+        if (valueMoves)
+            QVERIFY(y1.min > y0.min + 5);
+    }
+    // The mouse does not write the edits.
+    QCOMPARE(w->axisMin(1)->value(), 1.0);
+    QCOMPARE(w->axisMax(2)->value(), 240.0);
+}
+
+void SingleGraphWindowTest::resetScaleRestoresBothAxesAndTheFourEdits() {
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    GraphControl* g = w->graph();
+    choose(w, "ZoomXY");
+    GraphTestRig::drag(g, GraphTestRig::pixel(g, 100, 238), GraphTestRig::pixel(g, 400, 228));
+    type(w->axisMin(1), QStringLiteral("50"));
+    type(w->axisMax(2), QStringLiteral("236.5"));
+    QCOMPARE(g->axisRange(Axis::X).min, 50.0);
+    QCOMPARE(g->axisRange(Axis::Value).max, 236.5);
+
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CmdReset")), Qt::LeftButton);
+    QCOMPARE(g->axisRange(Axis::X), (Range{1, 1000}));
+    QCOMPARE(g->axisRange(Axis::Value), (Range{220, 240}));
+    QCOMPARE(w->axisMin(1)->value(), 1.0);
+    QCOMPARE(w->axisMax(1)->value(), 1000.0);
+    QCOMPARE(w->axisMin(2)->value(), 220.0);
+    QCOMPARE(w->axisMax(2)->value(), 240.0);
+    QCOMPARE(w->trackModeList()->currentText(), QStringLiteral("ZoomXY")); // the mode stays
+}
+
+void SingleGraphWindowTest::typedRangeAppliesBothAxesFromAllFourEdits() {
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    GraphControl* g = w->graph();
+    choose(w, "PanX");
+    GraphTestRig::drag(g, GraphTestRig::centre(g), GraphTestRig::centre(g) + QPoint(120, 0));
+    QVERIFY(g->axisRange(Axis::X) != (Range{1, 1000}));
+
+    type(w->axisMax(2), QStringLiteral("250"));
+    QCOMPARE(g->axisRange(Axis::Value), (Range{220, 250}));
+    QCOMPARE(g->axisRange(Axis::X), (Range{1, 1000})); // back to the X edits
+}
+
+void SingleGraphWindowTest::minimumNotBelowMaximumKeepsTheRangeAndMarksTheEdits() {
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    GraphControl* g = w->graph();
+    type(w->axisMin(2), QStringLiteral("240"));
+    QCOMPARE(g->axisRange(Axis::Value), (Range{220, 240}));
+    QVERIFY(w->axisMin(2)->isMarked());
+    QVERIFY(w->axisMax(2)->isMarked());
+    QVERIFY(!w->axisMin(2)->accessibleDescription().isEmpty());
+    QVERIFY(!w->axisMin(1)->isMarked());
+
+    type(w->axisMin(2), QStringLiteral("250")); // still not below
+    QCOMPARE(g->axisRange(Axis::Value), (Range{220, 240}));
+    type(w->axisMax(2), QStringLiteral("260"));
+    QCOMPARE(g->axisRange(Axis::Value), (Range{250, 260}));
+    QVERIFY(!w->axisMin(2)->isMarked());
+    QVERIFY(!w->axisMax(2)->isMarked());
+}
+
+void SingleGraphWindowTest::cursorReadoutUsesTheQuantitysFormat_data() {
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("PF1") << 5 << 0.8532 << "0.853";
+    QTest::newRow("V1") << 0 << 230.46 << "230.5";
+    QTest::newRow("negative KVAR2") << 11 << -880.04 << "-880.0";
+}
+
+void SingleGraphWindowTest::cursorReadoutUsesTheQuantitysFormat() {
+    QFETCH(int, quantity);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    // One point differs, so the cursor must land on the point it is dragged to.
+    QVector<double> series(100, 0.0);
+    series[41] = value; // x = 42
+    SingleGraphWindow* w = open(quantity, series, {-1000, 1000});
+    QVERIFY(w);
+    choose(w, "Cursor Coordinates");
+    QVERIFY(w->graph()->cursorVisible(1));
+    QVERIFY(!w->graph()->cursorVisible(2));
+    GraphControl* g = w->graph();
+    GraphTestRig::drag(g, GraphTestRig::centre(g), GraphTestRig::pixel(g, 42.3, 0));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("XPosition"))->text(), QStringLiteral("42"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("YPosition"))->text(), shown);
+    QCOMPARE(g->cursorPosition(1), QPointF(42, value));
+}
+
+void SingleGraphWindowTest::cursorComesToTheMiddleOfTheZoomedViewAndLeavesItsReadout() {
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    GraphControl* g = w->graph();
+    w->axisMin(1)->setValue(101);
+    w->axisMax(1)->setValue(201);
+    w->axisMin(2)->setValue(228);
+    QCOMPARE(g->axisRange(Axis::Value), (Range{228, 240}));
+
+    choose(w, "Cursor Coordinates");
+    QCOMPARE(g->cursorPosition(1), QPointF(151, 234));
+    auto* x = w->findChild<QLabel*>(QStringLiteral("XPosition"));
+    auto* y = w->findChild<QLabel*>(QStringLiteral("YPosition"));
+    QCOMPARE(x->text(), QStringLiteral("151"));
+    QCOMPARE(y->text(), QStringLiteral("234.0"));
+
+    choose(w, "PanY");
+    QVERIFY(!g->cursorVisible(1));
+    QCOMPARE(x->text(), QStringLiteral("151"));
+    QCOMPARE(y->text(), QStringLiteral("234.0"));
+}
+
+QTEST_MAIN(SingleGraphWindowTest)
+#include "tst_SingleGraphWindow.moc"
