@@ -1,18 +1,24 @@
 // Renders the windows of the program into PNG files, offscreen, for looking at the artwork and
 // the layout: tarnwell_grab [output folder]
+#include "AllPlotFrm.h"
 #include "EnergyPic.h"
 #include "IntervalPanels.h"
+#include "LiveGraphs.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PortFrm.h"
 #include "QtUiServices.h"
+#include "RealTimeAllFrm.h"
 #include "Session.h"
+#include "SingleGraphWindow.h"
 #include "SystemPortFactory.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QTextStream>
+#include <cmath>
 
 namespace {
 
@@ -101,5 +107,61 @@ int main(int argc, char** argv) {
     panel.intervalPanels().showPcPanel();
     panel.showLiveReading();
     save(panel, QStringLiteral("pc-interval-panel"));
+
+    // The graph walls and the single-graph windows, on a load that drifts over 400 samples.
+    LiveGraphs graphs(session, &panel);
+    RealTimeAllFrm* wall = graphs.openWall();
+    wall->Timer1.stop();
+    const LiveReading base = sampleReading();
+    RecordTable table;
+    table.wireType = QStringLiteral("3P4W");
+    for (int k = 0; k < 400; ++k) {
+        LiveReading& r = session.liveReading;
+        r = base;
+        const double wave = std::sin(k / 25.0);
+        r.V1 = float(std::round(base.V1 + 15 * wave));
+        r.I1 = float(std::round(base.I1 * (1 + 0.2 * wave)));
+        r.KW1 = float(std::round(base.KW1 * (1 + 0.2 * wave)));
+        r.KVAR2 = float(std::round(base.KVAR2 * (1 - 0.3 * wave)));
+        r.PF1 = float(std::round(950 - 20 * wave));
+        r.Hz = float(500 + (k / 40) % 3 - 1);
+        wall->sample();
+        RecordTable::Row row;
+        for (int page = 0; page < RecordTable::PageCount; ++page)
+            row[std::size_t(page)][0] = QString::number(k + 1);
+        const LiveReading& v = r;
+        const float* fields[4][8] = {
+            {&v.V1, &v.I1, &v.KW1, &v.KVAR1, &v.KVA1, &v.PF1, &v.Hz1, &v.Theta1},
+            {&v.V2, &v.I2, &v.KW2, &v.KVAR2, &v.KVA2, &v.PF2, &v.Hz2, &v.Theta2},
+            {&v.V3, &v.I3, &v.KW3, &v.KVAR3, &v.KVA3, &v.PF3, &v.Hz3, &v.Theta3},
+            {&v.I4, &v.TKW, &v.TKVAR, &v.TKVA, &v.TPF, &v.Hz, &v.TTheta, nullptr}};
+        for (int page = 0; page < 4; ++page)
+            for (int c = 0; c < 8; ++c)
+                row[std::size_t(page)][std::size_t(c + 1)] =
+                    fields[page][c]
+                        ? QString::number(double(*fields[page][c]) / (c == 5 ? 1000.0 : 10.0), 'f',
+                                          c == 5 ? 3 : 1)
+                        : QString();
+        if (k == 123)
+            row[0][3] = QStringLiteral("OL");
+        table.addRow(row);
+    }
+    // The tool runs no event loop: deliver the queued replots before each picture.
+    QCoreApplication::sendPostedEvents();
+    save(*wall, QStringLiteral("graph-wall"));
+    SingleGraphWindow* single = wall->OpenLiveGraph(0);
+    QCoreApplication::sendPostedEvents();
+    save(*single, QStringLiteral("graph-single-live"));
+    single->trackModeList()->setCurrentIndex(1);
+    QCoreApplication::sendPostedEvents();
+    save(*single, QStringLiteral("graph-single-cursor"));
+
+    QWidget tableWindow;
+    AllPlotFrm* fileWall = AllPlotFrm::PlotFileWall(session, tableWindow, table);
+    QCoreApplication::sendPostedEvents();
+    save(*fileWall, QStringLiteral("graph-file-wall"));
+    SingleGraphWindow* plot = fileWall->OpenFileGraph(2);
+    QCoreApplication::sendPostedEvents();
+    save(*plot, QStringLiteral("graph-single-file"));
     return 0;
 }

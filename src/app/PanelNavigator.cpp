@@ -3,6 +3,7 @@
 #include "ControlLog.h"
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
+#include "LiveGraphs.h"
 #include "NoticeBar.h"
 #include "Panel.h"
 #include "PcRecorder.h"
@@ -68,6 +69,10 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     setHandler(QStringLiteral("Open"),
                [this] { ListFileOpener::openFromDialog(session_, &panel_); });
     connect(panel_.notices(), &NoticeBar::openRequested, this, &PanelNavigator::openNoticeFile);
+
+    // The live graph wall; its history is kept for the rest of the run once it first opens.
+    auto* graphs = new LiveGraphs(session_, &panel_, this);
+    setHandler(QStringLiteral("Graph"), [graphs] { graphs->openWall(); });
 }
 
 bool PanelNavigator::eventFilter(QObject* watched, QEvent* event) {

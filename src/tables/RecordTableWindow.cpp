@@ -1,5 +1,6 @@
 #include "RecordTableWindow.h"
 
+#include "AllPlotFrm.h"
 #include "FileDialogs.h"
 #include "ListFileWriter.h"
 #include "ProgressCaption.h"
@@ -55,13 +56,15 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
         QAction* action = toolbar_->addAction(ToolbarIcons::forKey(key), key);
         action->setObjectName(key);
         action->setToolTip(key == QLatin1String("Save") ? QStringLiteral("Save As") : key);
-        // Printing and the file graph wall come with their own windows; until then the buttons
-        // are shown but cannot be pressed.
-        action->setEnabled(key == QLatin1String("Save"));
+        // Printing comes with its own window; until then its button is shown but cannot be
+        // pressed.
+        action->setEnabled(key != QLatin1String("Print"));
     }
     connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (action->objectName() == QLatin1String("Save") && kind_ == Kind::DataList)
             save();
+        else if (action->objectName() == QLatin1String("Plot") && kind_ == Kind::FileList)
+            plot();
     });
     layout->addWidget(toolbar_);
 
@@ -225,6 +228,11 @@ RecordTable RecordTableWindow::table() const {
     for (int page = 0; page < RecordTable::PageCount; ++page)
         t.pages[page] = grids_[page]->cells().dataCells();
     return t;
+}
+
+void RecordTableWindow::plot() {
+    // The wall takes its own copy of the table (the texts are shared, not copied).
+    AllPlotFrm::PlotFileWall(session_, *this, table());
 }
 
 void RecordTableWindow::save() {

@@ -47,6 +47,8 @@ public:
 
     // "Save" (DataList only): asks for a file and writes the table as a DataList file.
     void save();
+    // "Plot" (FileList only): the table's columns on the file graph wall.
+    void plot();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -155,7 +155,7 @@ void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder_data() {
         {"RTC", "Set Real Time Clock to System Time", true},
         {"Key", "Key Panel", true},
         {"List", "List Display", true},
-        {"Graph", "Graphic Display", false},
+        {"Graph", "Graphic Display", true},
         {"SDMemory", "Data Logger", false},
         {"SingleRecord", "Single Record", false},
         {"Delete", "Delete SD File", false},
@@ -200,11 +200,11 @@ void PanelNavigatorTest::everyButtonHasAPictureOfItsOwn() {
 
 void PanelNavigatorTest::aFlowAttachedLaterEnablesItsButton() {
     int runs = 0;
-    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("Graph"));
+    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("SDMemory"));
     rig->navigator->Toolbar1_ButtonClick(QStringLiteral("NoSuchKey"));
-    rig->navigator->setHandler(QStringLiteral("Graph"), [&] { ++runs; });
-    QVERIFY(rig->navigator->action(QStringLiteral("Graph"))->isEnabled());
-    rig->press("Graph");
+    rig->navigator->setHandler(QStringLiteral("SDMemory"), [&] { ++runs; });
+    QVERIFY(rig->navigator->action(QStringLiteral("SDMemory"))->isEnabled());
+    rig->press("SDMemory");
     QCOMPARE(runs, 1);
 }
 
