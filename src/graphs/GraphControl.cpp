@@ -20,7 +20,11 @@ GraphControl::GraphControl(Look look, QWidget* parent) : QWidget(parent) {
     layout->addWidget(plot_);
 
     graph_ = plot_->addGraph();
-    graph_->setPen(QPen(TraceColor, look == Look::Small ? 1.0 : 1.2));
+    // A cosmetic one-pixel pen: a wider one makes the painter stroke every segment as a shape,
+    // which for a long series that crosses the view many times costs a hundred times more.
+    QPen trace(TraceColor, 1);
+    trace.setCosmetic(true);
+    graph_->setPen(trace);
     graph_->setAdaptiveSampling(true);
     plot_->setNoAntialiasingOnDrag(true);
     plot_->setInteractions(QCP::Interactions());
@@ -65,12 +69,29 @@ GraphControl::GraphControl(Look look, QWidget* parent) : QWidget(parent) {
     message_->setSelectable(false);
 
     setBackgroundColor(background_);
+    connect(plot_, &QCustomPlot::afterReplot, this, [this] { redrawPending_ = false; });
     connect(plot_, &QCustomPlot::mousePress, this, &GraphControl::mousePressed);
     connect(plot_, &QCustomPlot::mouseMove, this, &GraphControl::mouseMoved);
     connect(plot_, &QCustomPlot::mouseRelease, this, &GraphControl::mouseReleased);
 }
 
 GraphControl::~GraphControl() = default;
+
+void GraphControl::redraw() {
+    // Every change only asks for a redraw, which the event loop does once for all the changes
+    // made until then: an opener sets caption, ranges, message and a long series in a row, and
+    // the series is drawn once. A replot QCustomPlot makes on its own (when it is resized)
+    // settles what was asked before it.
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    QMetaObject::invokeMethod(this, &GraphControl::redrawNow, Qt::QueuedConnection);
+}
+
+void GraphControl::redrawNow() {
+    if (redrawPending_)
+        plot_->replot();
+}
 
 QString GraphControl::xCaption() const {
     return plot_->xAxis->label();
@@ -79,16 +100,14 @@ QString GraphControl::xCaption() const {
 void GraphControl::setXCaption(const QString& caption) {
     plot_->xAxis->setLabel(caption);
     setAccessibleName(caption);
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    redraw();
 }
 
 bool GraphControl::setAxisRange(Axis axis, double min, double max) {
     if (!GraphRules::usable({min, max}))
         return false;
     (axis == Axis::X ? plot_->xAxis : plot_->yAxis)->setRange(min, max);
-    // Queued: an opener or "Reset Scale" sets several ranges in a row, and a long series is
-    // drawn once for all of them.
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    redraw();
     return true;
 }
 
@@ -124,19 +143,25 @@ void GraphControl::appendStrip(double value) {
     if (autoScale_)
         rescaleValueAxis();
     setAccessibleDescription(GraphRules::plainNumber(value, locale()));
-    plot_->replot();
+    redraw();
 }
 
-void GraphControl::plot(std::span<const double> values, double firstX, double step) {
-    QVector<QCPGraphData> points(qsizetype(values.size()));
-    QCPGraphData* out = points.data();
-    for (std::size_t k = 0; k < values.size(); ++k)
-        out[k] = QCPGraphData(firstX + double(k) * step, values[k]);
+void GraphControl::plot(std::span<const double> values, double firstX, double step,
+                        std::span<const double> rest) {
+    // Straight into QCustomPlot's own point list, in one pass over the values.
+    QVector<QCPGraphData> points;
+    points.reserve(qsizetype(values.size() + rest.size()));
+    double x = firstX;
+    for (std::span<const double> part : {values, rest})
+        for (double v : part) {
+            points.emplace_back(x, v);
+            x += step;
+        }
     graph_->data()->set(points, step > 0);
     stripSamples_ = 0;
     if (autoScale_)
         rescaleValueAxis();
-    plot_->replot();
+    redraw();
 }
 
 void GraphControl::setTrackMode(TrackMode mode) {
@@ -171,7 +196,7 @@ QCPItemTracer* GraphControl::tracer(int cursor) const {
 void GraphControl::setCursorVisible(int cursor, bool visible) {
     if (QCPItemTracer* t = tracer(cursor)) {
         t->setVisible(visible);
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+        redraw();
     }
 }
 
@@ -183,7 +208,7 @@ bool GraphControl::cursorVisible(int cursor) const {
 void GraphControl::setCursorPosition(int cursor, double x, double y) {
     if (QCPItemTracer* t = tracer(cursor)) {
         t->position->setCoords(x, y);
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+        redraw();
     }
 }
 
@@ -195,13 +220,14 @@ QPointF GraphControl::cursorPosition(int cursor) const {
 void GraphControl::setBackgroundColor(const QColor& color) {
     background_ = color;
     plot_->setBackground(QBrush(color));
+    // At once, so a picture of the window taken next (for printing) has the new colour.
     plot_->replot();
 }
 
 void GraphControl::setMessage(const QString& text) {
     message_->setText(text);
     message_->setVisible(!text.isEmpty());
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    redraw();
 }
 
 QString GraphControl::message() const {
@@ -256,6 +282,6 @@ void GraphControl::moveCursorTo(const QPointF& pixel) {
     }
     QCPItemTracer* t = tracer(1);
     t->position->setCoords(x, y);
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    redraw();
     emit cursorChanged(1, x, y);
 }

@@ -51,8 +51,10 @@ public:
 
     // Adds the next point of the strip chart and redraws; the X axis shows the latest 300.
     void appendStrip(double value);
-    // Replaces the trace by `values`, point k at firstX + k * step, and redraws.
-    void plot(std::span<const double> values, double firstX, double step);
+    // Replaces the trace by `values`, point k at firstX + k * step, and redraws. A series kept
+    // in two parts (a ring that has turned) is passed as `values` followed by `rest`.
+    void plot(std::span<const double> values, double firstX, double step,
+              std::span<const double> rest = {});
 
     void setTrackMode(TrackMode mode);
     TrackMode trackMode() const { return mode_; }
@@ -78,6 +80,8 @@ signals:
     void cursorChanged(int cursor, double x, double y);
 
 private:
+    void redraw();
+    void redrawNow();
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
     void mouseReleased(QMouseEvent* event);
@@ -98,4 +102,5 @@ private:
     QPoint pressedAt_;
     bool pressed_ = false;
     bool draggingCursor_ = false;
+    bool redrawPending_ = false;
 };

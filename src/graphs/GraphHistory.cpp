@@ -25,17 +25,21 @@ void GraphHistory::append(const std::array<double, Quantities>& sample) {
 }
 
 void GraphHistory::copySeries(int quantity, double* out) const {
-    if (!values_ || quantity < 0 || quantity >= Quantities)
-        return;
-    const double* in = buffer(quantity);
-    if (taken_ < quint64(Capacity)) {
-        std::memcpy(out, in, sizeof(double) * std::size_t(next_));
-        return;
+    for (std::span<const double> part : seriesParts(quantity)) {
+        if (!part.empty())
+            std::memcpy(out, part.data(), sizeof(double) * part.size());
+        out += part.size();
     }
-    // Full ring: the oldest sample is the one the next sample will overwrite.
-    const qsizetype older = Capacity - next_;
-    std::memcpy(out, in + next_, sizeof(double) * std::size_t(older));
-    std::memcpy(out + older, in, sizeof(double) * std::size_t(next_));
+}
+
+std::array<std::span<const double>, 2> GraphHistory::seriesParts(int quantity) const {
+    if (!values_ || quantity < 0 || quantity >= Quantities)
+        return {};
+    const double* in = buffer(quantity);
+    if (taken_ < quint64(Capacity))
+        return {std::span<const double>(in, std::size_t(next_)), {}};
+    return {std::span<const double>(in + next_, std::size_t(Capacity - next_)),
+            std::span<const double>(in, std::size_t(next_))};
 }
 
 QVector<double> GraphHistory::series(int quantity) const {

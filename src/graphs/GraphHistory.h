@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <array>
 #include <memory>
+#include <span>
 
 // The live values of every sample the wall has taken, per quantity: a ring of 432001 samples
 // (five days at one a second), after which the oldest sample gives way to the newest. A series
@@ -39,10 +40,14 @@ public:
 
     // The held samples of one quantity, oldest first.
     QVector<double> series(int quantity) const;
+    // The same without a copy: the older part, then the newer part (empty until the ring has
+    // turned).
+    std::array<std::span<const double>, 2> seriesParts(int quantity) const;
     // The same into `out`, which has room for size() values.
     void copySeries(int quantity, double* out) const;
 
 private:
+    // Full ring: the oldest sample is the one the next sample will overwrite.
     const double* buffer(int quantity) const { return values_.get() + quantity * Capacity; }
 
     std::unique_ptr<double[]> values_;

@@ -70,8 +70,7 @@ RealTimeGraphFrm* RealTimeAllFrm::OpenLiveGraph(int index) {
         SingleGraphWindow::closeOpen(SingleGraphWindow::Twin::Live);
 
     GraphControl* small = CWGraph1[std::size_t(index)];
-    const QVector<double> series = history_.series(index);
-    qCDebug(lcGraphs) << "opening" << small->xCaption() << "with" << series.size() << "samples";
+    qCDebug(lcGraphs) << "opening" << small->xCaption() << "with" << history_.size() << "samples";
 
     // The single-graph window outlives the wall: it belongs to the main window.
     auto* window = new RealTimeGraphFrm(session_, mainWindow_);
@@ -82,6 +81,8 @@ RealTimeGraphFrm* RealTimeAllFrm::OpenLiveGraph(int index) {
     opening.valueRange = small->axisRange(GraphControl::Axis::Value);
     opening.emptyText = QStringLiteral("No samples yet: the wall takes its first one a second "
                                        "after it opens.");
-    window->open(opening, std::span<const double>(series.constData(), std::size_t(series.size())));
+    // The held samples, oldest first, go straight from the ring into the window's graph.
+    const auto parts = history_.seriesParts(index);
+    window->open(opening, parts[0], parts[1]);
     return window;
 }

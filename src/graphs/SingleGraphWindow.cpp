@@ -223,9 +223,10 @@ void SingleGraphWindow::buildControls() {
     connect(CWGraph1, &GraphControl::cursorChanged, this, &SingleGraphWindow::showCursorReadout);
 }
 
-void SingleGraphWindow::open(const Opening& opening, std::span<const double> series) {
+void SingleGraphWindow::open(const Opening& opening, std::span<const double> series,
+                             std::span<const double> rest) {
     quantityIndex_ = opening.quantityIndex;
-    pointCount_ = qsizetype(series.size());
+    pointCount_ = qsizetype(series.size() + rest.size());
     resetX_ = GraphRules::pointRange(pointCount_);
     const int decimals = WallIndex::decimals(opening.quantityIndex);
     resetValue_ =
@@ -249,10 +250,10 @@ void SingleGraphWindow::open(const Opening& opening, std::span<const double> ser
     LblUnit->setText(opening.label);
     CWGraph1->setAxisRange(GraphControl::Axis::Value, resetValue_.min, resetValue_.max);
     CWGraph1->setAxisRange(GraphControl::Axis::X, resetX_.min, resetX_.max);
-    CWGraph1->setMessage(series.empty() ? opening.emptyText : QString());
+    CWGraph1->setMessage(pointCount_ == 0 ? opening.emptyText : QString());
 
     show();
-    CWGraph1->plot(series, 1, 1);
+    CWGraph1->plot(series, 1, 1, rest);
 }
 
 void SingleGraphWindow::Combo1_Click() {

@@ -43,8 +43,9 @@ public:
     static QString trackModeDescription(int index);
 
     // Fills the range edits, sets both axis ranges, shows the window and plots the series from
-    // x = 1 in steps of 1.
-    void open(const Opening& opening, std::span<const double> series);
+    // x = 1 in steps of 1 (`series` followed by `rest`, for a series kept in two parts).
+    void open(const Opening& opening, std::span<const double> series,
+              std::span<const double> rest = {});
 
     Twin twin() const { return twin_; }
     GraphControl* graph() const { return CWGraph1; }
