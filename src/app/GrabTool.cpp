@@ -4,6 +4,7 @@
 #include "EnergyPic.h"
 #include "IntervalPanels.h"
 #include "LiveGraphs.h"
+#include "NumEdit.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PortFrm.h"
@@ -112,6 +113,11 @@ int main(int argc, char** argv) {
     LiveGraphs graphs(session, &panel);
     RealTimeAllFrm* wall = graphs.openWall();
     wall->Timer1.stop();
+    // A quantity opened before the first sample.
+    SingleGraphWindow* empty = wall->OpenLiveGraph(5);
+    QCoreApplication::sendPostedEvents();
+    save(*empty, QStringLiteral("graph-single-empty"));
+    empty->close();
     const LiveReading base = sampleReading();
     RecordTable table;
     table.wireType = QStringLiteral("3P4W");
@@ -163,5 +169,9 @@ int main(int argc, char** argv) {
     SingleGraphWindow* plot = fileWall->OpenFileGraph(2);
     QCoreApplication::sendPostedEvents();
     save(*plot, QStringLiteral("graph-single-file"));
+    // A minimum typed above the maximum: not applied, the two fields marked.
+    plot->axisMin(2)->setValue(20000);
+    QCoreApplication::sendPostedEvents();
+    save(*plot, QStringLiteral("graph-single-range-refused"));
     return 0;
 }

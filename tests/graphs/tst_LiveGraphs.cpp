@@ -65,6 +65,13 @@ void LiveGraphsTest::graphChartsTheLiveValuesOfTheMeter() {
     QVERIFY(GraphTestRig::points(wall->graph(11)).last().y() < 0); // KVAR2
     QVERIFY(GraphTestRig::points(wall->graph(13)).last().y() < 0); // PF2
 
+    // A silent meter does not stop the wall: it goes on charting the last values decoded.
+    sim.model().setFault(MeterModel::Fault::Silent);
+    const qsizetype before = graphs->history().size();
+    QTRY_VERIFY_WITH_TIMEOUT(graphs->history().size() >= before + 3, 5000);
+    QCOMPARE(graphs->history().series(0).last(), 230.4);
+    sim.model().setFault(MeterModel::Fault::None);
+
     // "Graph" again: the old wall goes, the new one starts from nothing.
     QTest::mouseClick(panel.toolbar()->widgetForAction(button), Qt::LeftButton);
     QTRY_VERIFY(wall.isNull());
