@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
-#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int ClickSlopPx = 4;
@@ -89,8 +89,10 @@ void GraphControl::redraw() {
 }
 
 void GraphControl::redrawNow() {
-    if (redrawPending_)
-        plot_->replot();
+    if (!redrawPending_)
+        return;
+    redrawPending_ = false;
+    plot_->replot();
 }
 
 QString GraphControl::xCaption() const {
