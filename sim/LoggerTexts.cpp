@@ -62,7 +62,7 @@ QByteArray LoggerTexts::recordSetHeader(std::uint8_t wiring, const QDateTime& st
     return header;
 }
 
-QByteArray LoggerTexts::loggedRecord(const LiveValues& m) {
+QByteArray LoggerTexts::loggedRecord(const LiveValues& m, bool overloaded) {
     QByteArray line = blanks(RecordBytes);
     // Per phase: voltage, current, P, Q, S, PF, Hz, angle; phase 1's voltage field is narrower.
     struct Widths {
@@ -102,13 +102,19 @@ QByteArray LoggerTexts::loggedRecord(const LiveValues& m) {
     put(11, factor(m.tpf));
     put(7, tenths(m.thz));
     put(8, tenths(m.ttheta));
+    if (overloaded) {
+        putRight(line, 8, 9, QStringLiteral("OL"));    // I1
+        putRight(line, 34, 9, QStringLiteral("OL"));   // KVA1
+        putRight(line, 94, 9, QStringLiteral("-OL"));  // KVAR2
+        putRight(line, 224, 9, QStringLiteral("-OL")); // total KVAR
+    }
     line[RecordBytes - 2] = '\r';
     line[RecordBytes - 1] = '\n';
     return line;
 }
 
 QByteArray LoggerTexts::singleRecord(int number, std::uint8_t wiring, const QDateTime& taken,
-                                     const LiveValues& m) {
+                                     const LiveValues& m, bool overloaded) {
     QByteArray text = blanks(SingleRecordBytes);
     // 1-based positions: number label 1, wiring 15 (7), date 38 (8), time 47 (8), phase blocks
     // at 198, 267, 336 and the totals from 405; every field is followed by one blank.
@@ -135,6 +141,12 @@ QByteArray LoggerTexts::singleRecord(int number, std::uint8_t wiring, const QDat
     putRight(text, 439, 9, factor(m.tpf));
     putRight(text, 449, 7, tenths(m.thz));
     putRight(text, 457, 7, tenths(m.ttheta));
+    if (overloaded) {
+        putRight(text, 197 + 8, 7, QStringLiteral("OL"));   // phase 1 current
+        putRight(text, 197 + 34, 8, QStringLiteral("OL"));  // phase 1 apparent power
+        putRight(text, 266 + 25, 8, QStringLiteral("-OL")); // phase 2 reactive power
+        putRight(text, 421, 8, QStringLiteral("-OL"));      // total reactive power
+    }
     text[SingleRecordBytes - 2] = '\r';
     text[SingleRecordBytes - 1] = '\n';
     return text;

@@ -20,7 +20,9 @@ public:
 
     static QByteArray recordSetHeader(std::uint8_t wiring, const QDateTime& start,
                                       std::uint8_t intervalIndex);
-    static QByteArray loggedRecord(const LiveValues& values);
+    // `overloaded`: a few cells read "OL" or "-OL", as the meter writes a value past its range
+    // (phase 1's current and apparent power, phase 2's and the total reactive power).
+    static QByteArray loggedRecord(const LiveValues& values, bool overloaded = false);
     static QByteArray singleRecord(int number, std::uint8_t wiring, const QDateTime& taken,
-                                   const LiveValues& values);
+                                   const LiveValues& values, bool overloaded = false);
 };

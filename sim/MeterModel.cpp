@@ -54,6 +54,17 @@ void putBcdTime(QByteArray& frame, int at, const QDateTime& t) {
         frame[at + k] = char(toBcd(parts[k]));
 }
 
+// Year (two bytes, big-endian), month, day, hour, minute, second as plain binary.
+void putDateTime(QByteArray& frame, int at, const QDateTime& t) {
+    frame[at] = char(t.date().year() >> 8);
+    frame[at + 1] = char(t.date().year() & 0xFF);
+    frame[at + 2] = char(t.date().month());
+    frame[at + 3] = char(t.date().day());
+    frame[at + 4] = char(t.time().hour());
+    frame[at + 5] = char(t.time().minute());
+    frame[at + 6] = char(t.time().second());
+}
+
 // Sign bits of one phase or of the totals: active, reactive, power factor, angle.
 char signBits(double p, double q, double pf, double theta) {
     return char((p < 0 ? 1 : 0) | (q < 0 ? 2 : 0) | (pf < 0 ? 4 : 0) | (theta < 0 ? 8 : 0));
@@ -239,7 +250,17 @@ std::optional<QByteArray> MeterModel::answerLogger(std::uint8_t sub, std::uint8_
         return answer;
     }
     case 3:
-        if (what == 2 && n >= 1 && n <= singleRecords_)
+        if (n < 1 || n > singleRecords_)
+            return std::nullopt;
+        if (what == 1) {
+            // Like a set's information: the text's length and when the record was taken.
+            QByteArray answer(12, 0);
+            answer[0] = 0x46;
+            put32be(answer, 1, SingleRecordBytes);
+            putDateTime(answer, 5, singleRecordTaken(n));
+            return answer;
+        }
+        if (what == 2)
             return singleRecordText(n);
         return std::nullopt;
     case 4:
@@ -249,14 +270,7 @@ std::optional<QByteArray> MeterModel::answerLogger(std::uint8_t sub, std::uint8_
             QByteArray answer(12, 0);
             answer[0] = 0x46;
             put32be(answer, 1, recordSetBytes());
-            const QDateTime start = recordSetStart(n);
-            answer[5] = char(start.date().year() >> 8);
-            answer[6] = char(start.date().year() & 0xFF);
-            answer[7] = char(start.date().month());
-            answer[8] = char(start.date().day());
-            answer[9] = char(start.time().hour());
-            answer[10] = char(start.time().minute());
-            answer[11] = char(start.time().second());
+            putDateTime(answer, 5, recordSetStart(n));
             return answer;
         }
         if (what == 2)
@@ -494,14 +508,20 @@ QByteArray MeterModel::recordSetText(int set) const {
     const std::uint8_t interval = std::uint8_t((set - 1) % 5);
     QByteArray text = LoggerTexts::recordSetHeader(wiring_, recordSetStart(set), interval);
     QRandomGenerator random(quint32(set) * 7919u);
-    for (int r = 0; r < recordsPerSet_; ++r)
-        text += LoggerTexts::loggedRecord(LoadModel::measure(wiring_, loads_, 0.02, random));
+    text.reserve(recordSetBytes());
+    for (int r = 1; r <= recordsPerSet_; ++r)
+        text += LoggerTexts::loggedRecord(LoadModel::measure(wiring_, loads_, 0.02, random),
+                                          r % OverloadedEvery == 0);
     return text;
 }
 
 QByteArray MeterModel::singleRecordText(int record) const {
     QRandomGenerator random(quint32(record) * 104729u);
-    const QDateTime taken = loggerBase_.addSecs(-3600 * (singleRecords_ - record + 1) + 42);
-    return LoggerTexts::singleRecord(record, wiring_, taken,
-                                     LoadModel::measure(wiring_, loads_, 0.02, random));
+    return LoggerTexts::singleRecord(record, wiring_, singleRecordTaken(record),
+                                     LoadModel::measure(wiring_, loads_, 0.02, random),
+                                     record % OverloadedEvery == 0);
+}
+
+QDateTime MeterModel::singleRecordTaken(int record) const {
+    return loggerBase_.addSecs(-3600 * (singleRecords_ - record + 1) + 42);
 }

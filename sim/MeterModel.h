@@ -128,6 +128,9 @@ public:
     QDateTime recordSetStart(int set) const;
     QByteArray recordSetText(int set) const;
     QByteArray singleRecordText(int record) const;
+    QDateTime singleRecordTaken(int record) const;
+    // Every this many records (logged or single), a few cells read "OL" or "-OL".
+    static constexpr int OverloadedEvery = 5;
 
     // Faults.
     Fault fault() const { return fault_; }

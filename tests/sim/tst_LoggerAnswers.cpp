@@ -56,6 +56,8 @@ private slots:
     void recordSetHeaderHoldsWiringDateTimeAndInterval();
     void recordFieldsSitAtTheirPositions();
     void singleRecordFieldsSitAtTheirPositions();
+    void everyFifthRecordCarriesOverloadTexts();
+    void singleRecordInfoTellsLengthAndTime();
     void numbersOutsideTheLoggerGetNoAnswer();
     void clearingEmptiesTheLogger();
 
@@ -250,12 +252,53 @@ void LoggerAnswersTest::singleRecordFieldsSitAtTheirPositions() {
     }
 }
 
+void LoggerAnswersTest::everyFifthRecordCarriesOverloadTexts() {
+    MeterModel m([this] { return now_; });
+    m.setRecordSetCount(1);
+    m.setRecordsPerSet(10);
+    m.setSingleRecordCount(5);
+    const QByteArray set = ask(m, frame('F', 4, 1, 2));
+    const QByteArray single = ask(m, frame('F', 3, 5, 2));
+    // (1-based position in record 1, width): I1, KVA1, KVAR2, total KVAR of a logged record.
+    const QList<QPair<int, int>> loggedCells = {{224, 9}, {250, 9}, {310, 9}, {440, 9}};
+    for (int r = 1; r <= 10; ++r) {
+        QStringList cells;
+        for (const auto& [position, width] : loggedCells)
+            cells << field(set, position + 270 * (r - 1), width).trimmed();
+        if (r % 5 == 0)
+            QCOMPARE(cells, QStringList({"OL", "OL", "-OL", "-OL"}));
+        else
+            for (const QString& c : cells)
+                QVERIFY2(!c.contains(u'O') && !c.isEmpty(), qPrintable(c));
+    }
+    // Values vary from record to record.
+    QVERIFY(field(set, 218, 6) != field(set, 218 + 270, 6) ||
+            field(set, 224, 9) != field(set, 224 + 270, 9));
+    QCOMPARE(field(single, 206, 7).trimmed(), QStringLiteral("OL"));
+    QCOMPARE(field(single, 232, 8).trimmed(), QStringLiteral("OL"));
+    QCOMPARE(field(single, 292, 8).trimmed(), QStringLiteral("-OL"));
+    QCOMPARE(field(single, 422, 8).trimmed(), QStringLiteral("-OL"));
+    QVERIFY(!field(ask(m, frame('F', 3, 4, 2)), 206, 7).contains(u'O'));
+}
+
+void LoggerAnswersTest::singleRecordInfoTellsLengthAndTime() {
+    MeterModel m([this] { return now_; });
+    m.setSingleRecordCount(3);
+    const FrameReader info{ask(m, frame('F', 3, 2, 1))};
+    QCOMPARE(info.f.size(), 12);
+    QCOMPARE(info.u32be(1), qint64(ask(m, frame('F', 3, 2, 2)).size()));
+    QCOMPARE(QDateTime(QDate(info.u16(5), info.byte(7), info.byte(8)),
+                       QTime(info.byte(9), info.byte(10), info.byte(11))),
+             m.singleRecordTaken(2));
+}
+
 void LoggerAnswersTest::numbersOutsideTheLoggerGetNoAnswer() {
     MeterModel m([this] { return now_; });
     m.setSingleRecordCount(2);
     m.setRecordSetCount(2);
-    for (const QByteArray& f : {frame('F', 3, 0, 2), frame('F', 3, 3, 2), frame('F', 4, 0, 1),
-                                frame('F', 4, 3, 1), frame('F', 4, 3, 2), frame('F', 4, 0, 2)})
+    for (const QByteArray& f :
+         {frame('F', 3, 0, 2), frame('F', 3, 3, 2), frame('F', 3, 3, 1), frame('F', 4, 0, 1),
+          frame('F', 4, 3, 1), frame('F', 4, 3, 2), frame('F', 4, 0, 2)})
         QVERIFY2(!m.answer(f), f.toHex(' ').constData());
 }
 
