@@ -1,0 +1,33 @@
+#pragma once
+
+#include "RecordTable.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The field `length` bytes long at 1-based byte `start` of a logged text, one character per byte
+// (Latin-1), blanks kept. A field that runs past the end, or an empty text, gives an empty text:
+// never a part of a field.
+QString ExtractField(const QByteArray& text, int start, int length);
+
+// Every blank removed: the logged values are right-aligned in blanks and shown without them.
+QString WithoutBlanks(const QString& text);
+
+// Turns the text of a downloaded record set into the table the record table windows show.
+class RecordSetParser {
+public:
+    struct Field {
+        RecordTable::Page page;
+        int column;
+        int position; // 1-based, in record 1
+        int width;
+    };
+    // The 31 value fields of a logged record, in page and column order.
+    static const Field* fields();
+    static constexpr int FieldCount = 31;
+
+    // Header texts and `records` rows (a fraction drops the last partial record). Column 0 holds
+    // the record number, columns 1..8 the fields with their blanks removed, page UT column 8 is
+    // empty. A field beyond the end of the text leaves its cell empty; the row is still added.
+    static RecordTable ParseRecordSet(const QByteArray& text, double records);
+};
