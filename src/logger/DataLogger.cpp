@@ -1,0 +1,132 @@
+#include "DataLogger.h"
+
+#include "LoggerLog.h"
+#include "RecordSetParser.h"
+#include "Session.h"
+
+DataLogger::DataLogger(Session& session, QObject* parent) : QObject(parent), session_(session) {}
+
+void DataLogger::ReadLoggerCounts(QObject* context, std::function<void()> done) {
+    // Whoever asked may be gone by the answer; the counts are taken all the same.
+    const bool hasContext = context != nullptr;
+    session_.link.Transact(LoggerFrames::Counts(), this,
+                           [this, hasContext, context = QPointer<QObject>(context),
+                            done = std::move(done)](const ExchangeResult& r) {
+                               const LoggerCounts c = LoggerAnswers::counts(r.answer);
+                               if (c.singleRecords)
+                                   session_.SingleRecordCount = *c.singleRecords;
+                               if (c.recordSets)
+                                   session_.RecordSetCount = *c.recordSets;
+                               qCDebug(lcLogger) << "counts" << r.answer.toHex(' ');
+                               if (done && (context || !hasContext))
+                                   done();
+                           });
+}
+
+void DataLogger::ListRecordSets() {
+    const quint64 listing = ++lastListing_;
+    listing_ = listing;
+    session_.SuspendPolling();
+    session_.link.Transact(LoggerFrames::MemorySize(), this,
+                           [this, listing](const ExchangeResult& r) {
+                               if (listing_ != listing)
+                                   return;
+                               const MemorySizes m = LoggerAnswers::memorySizes(r.answer);
+                               if (m.size)
+                                   MemorySizeText = *m.size;
+                               if (m.remain)
+                                   MemoryRemainText = *m.remain;
+                               emit memorySizeRead(MemorySizeText, MemoryRemainText);
+                               listNext(listing, 1);
+                           });
+}
+
+void DataLogger::listNext(quint64 listing, int n) {
+    const int count = session_.RecordSetCount;
+    if (n > count) {
+        listing_ = 0;
+        session_.ResumePolling();
+        emit listingEnded();
+        return;
+    }
+    session_.link.Transact(LoggerFrames::SetInfo(std::uint8_t(n)), this,
+                           [this, listing, n, count](const ExchangeResult& r) {
+                               if (listing_ != listing)
+                                   return;
+                               const SetInfo info = LoggerAnswers::setInfo(r.answer);
+                               ListedSet set;
+                               set.number = n;
+                               set.byteSize = info.byteSize;
+                               set.dateTime = info.dateTime.value_or(QString());
+                               if (!info.byteSize)
+                                   qCWarning(lcLogger)
+                                       << "no length for set" << n << r.answer.toHex(' ');
+                               emit setListed(set, count);
+                               listNext(listing, n + 1);
+                           });
+}
+
+bool DataLogger::DownloadRecordSet(int set, double records) {
+    if (set < 1 || set > LastSetNumber || records < 0 || download_ != 0) {
+        qCWarning(lcLogger) << "download of set" << set << "refused";
+        return false;
+    }
+    session_.SuspendPolling();
+    LongExchange d;
+    d.frame = LoggerFrames::SetData(std::uint8_t(set));
+    d.expectedBytes = LoggerAnswers::expectedBytes(records);
+    d.stallMs = StallMs;
+    d.progress = [this](qsizetype received, qsizetype expected) {
+        emit downloadProgress(received, expected);
+    };
+    const qsizetype expected = d.expectedBytes;
+    download_ =
+        session_.link.Gather(d, this, [this, set, records, expected](const ExchangeResult& r) {
+            download_ = 0;
+            DownloadOutcome out;
+            out.end = r.end;
+            out.set = set;
+            out.records = records;
+            out.received = r.answer.size();
+            out.expected = expected;
+            // A set cut short keeps only the records that arrived whole.
+            const double rows =
+                r.ok() ? records : qMin(records, double(LoggerAnswers::wholeRecords(out.received)));
+            out.table = RecordSetParser::ParseRecordSet(r.answer, rows);
+            qCDebug(lcLogger) << "download of set" << set << "ended" << int(r.end) << out.received
+                              << "of" << expected;
+            session_.ResumePolling();
+            emit downloadEnded(out);
+        });
+    emit downloadStarted(set, expected);
+    return true;
+}
+
+void DataLogger::cancelDownload() {
+    if (download_ != 0)
+        session_.link.Cancel(download_);
+}
+
+void DataLogger::ReadSingleRecord(int n, QObject* context,
+                                  std::function<void(const SingleRecordData&)> done) {
+    session_.SuspendPolling();
+    const bool hasContext = context != nullptr;
+    session_.link.Transact(
+        LoggerFrames::SingleRecord(std::uint8_t(qBound(0, n, 255))), this,
+        [this, hasContext, context = QPointer<QObject>(context),
+         done = std::move(done)](const ExchangeResult& r) {
+            singleRecord = SingleRecordData::fromAnswer(r.answer);
+            session_.ResumePolling();
+            if (done && (context || !hasContext))
+                done(singleRecord);
+        },
+        SingleRecordAnswerMs, true);
+}
+
+void DataLogger::ClearSingleRecordData() {
+    session_.link.SendFrame(LoggerFrames::ClearSingleRecords());
+}
+
+void DataLogger::ClearMultipleRecordsData() {
+    session_.link.SendFrame(LoggerFrames::ClearRecordSets());
+}
