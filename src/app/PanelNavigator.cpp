@@ -4,6 +4,7 @@
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
 #include "LiveGraphs.h"
+#include "LoggerFlows.h"
 #include "NoticeBar.h"
 #include "Panel.h"
 #include "PcRecorder.h"
@@ -73,6 +74,12 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     // The live graph wall; its history is kept for the rest of the run once it first opens.
     auto* graphs = new LiveGraphs(session_, &panel_, this);
     setHandler(QStringLiteral("Graph"), [graphs] { graphs->openWall(); });
+
+    // The data logger: record sets listed and downloaded, single records, clearing.
+    logger_ = new LoggerFlows(session_, panel_, [this] { CheckFlag(); });
+    setHandler(QStringLiteral("SDMemory"), [this] { logger_->SDMemory(); });
+    setHandler(QStringLiteral("SingleRecord"), [this] { logger_->SingleRecord(); });
+    setHandler(QStringLiteral("Delete"), [this] { logger_->Delete(); });
 }
 
 bool PanelNavigator::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class KeyPanel_frm;
+class LoggerFlows;
 class Panel;
 class PcRecorder;
 class QAction;
@@ -45,6 +46,7 @@ public:
     static void closeLoadedWindow(const QString& objectName);
 
     QFrame* PicManual = nullptr;
+    LoggerFlows* logger() const { return logger_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,4 +75,5 @@ private:
     QPointer<KeyPanel_frm> keyPanel_;
     PcRecorder* recorder_ = nullptr;
     bool recoveryDone_ = false;
+    LoggerFlows* logger_ = nullptr;
 };

@@ -156,9 +156,9 @@ void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder_data() {
         {"Key", "Key Panel", true},
         {"List", "List Display", true},
         {"Graph", "Graphic Display", true},
-        {"SDMemory", "Data Logger", false},
-        {"SingleRecord", "Single Record", false},
-        {"Delete", "Delete SD File", false},
+        {"SDMemory", "Data Logger", true},
+        {"SingleRecord", "Single Record", true},
+        {"Delete", "Delete SD File", true},
         {"Help", "Help", true},
     };
     int position = 0;
@@ -200,11 +200,14 @@ void PanelNavigatorTest::everyButtonHasAPictureOfItsOwn() {
 
 void PanelNavigatorTest::aFlowAttachedLaterEnablesItsButton() {
     int runs = 0;
-    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("SDMemory"));
+    // Every button has its flow now: take one away, then attach another.
+    rig->navigator->setHandler(QStringLiteral("Delete"), {});
+    QVERIFY(!rig->navigator->action(QStringLiteral("Delete"))->isEnabled());
+    rig->navigator->Toolbar1_ButtonClick(QStringLiteral("Delete"));
     rig->navigator->Toolbar1_ButtonClick(QStringLiteral("NoSuchKey"));
-    rig->navigator->setHandler(QStringLiteral("SDMemory"), [&] { ++runs; });
-    QVERIFY(rig->navigator->action(QStringLiteral("SDMemory"))->isEnabled());
-    rig->press("SDMemory");
+    rig->navigator->setHandler(QStringLiteral("Delete"), [&] { ++runs; });
+    QVERIFY(rig->navigator->action(QStringLiteral("Delete"))->isEnabled());
+    rig->press("Delete");
     QCOMPARE(runs, 1);
 }
 

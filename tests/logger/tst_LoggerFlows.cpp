@@ -1,0 +1,352 @@
+#include "Grid.h"
+#include "ListFileOpener.h"
+#include "LoggerAnswers.h"
+#include "LoggerFlows.h"
+#include "MemoryFrm.h"
+#include "MeterCommands.h"
+#include "Panel.h"
+#include "PanelNavigator.h"
+#include "RecordSetParser.h"
+#include "RecordTableWindow.h"
+#include "ScriptedUiServices.h"
+#include "Session.h"
+#include "SimOnPty.h"
+#include "SingleRecordFrm.h"
+#include "TappedPort.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// The running program's main window on the simulated meter, polling on its own timers.
+struct Rig {
+    explicit Rig(bool pacing = false)
+        : sim(pacing), session(std::make_unique<TappedPort>(sim.portFor(1), written), ui),
+          panel(session) {
+        sim.model().setNoise(0);
+        session.PortNumber = QStringLiteral(" 1");
+        session.programDir = programDir.path();
+        navigator = new PanelNavigator(session, panel);
+        flows = navigator->logger();
+        loaded = panel.load();
+        panel.show();
+    }
+    void press(const char* key) {
+        QAction* a = navigator->action(QLatin1String(key));
+        QVERIFY(a && a->isEnabled());
+        QTest::mouseClick(panel.toolbar()->widgetForAction(a), Qt::LeftButton);
+    }
+    int framesWritten(const CommandFrame& f) const { return int(written.count(f.toByteArray())); }
+    // Presses "SDMemory" and waits until every set is listed.
+    MemoryFrm* listSets() {
+        press("SDMemory");
+        if (!QTest::qWaitFor(
+                [this] {
+                    return flows->memoryFrm() && !flows->logger().listing() &&
+                           int(flows->memoryFrm()->sets().size()) == sim.model().recordSetCount();
+                },
+                5000))
+            return nullptr;
+        return flows->memoryFrm();
+    }
+    // Clicks the row of a set in GridSet.
+    static void clickRow(Grid& grid, int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row - 1, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QTemporaryDir programDir;
+    SimOnPty sim;
+    QList<QByteArray> written;
+    ScriptedUiServices ui;
+    Session session;
+    Panel panel;
+    PanelNavigator* navigator = nullptr;
+    LoggerFlows* flows = nullptr;
+    bool loaded = false;
+};
+
+} // namespace
+
+class LoggerFlowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<DownloadOutcome>(); }
+    void cleanup();
+    void noRecordSetsShowsNoDataAndOpensNothing();
+    void listDownloadSaveAndReopenASet();
+    void headerRowAndSetsWithoutLengthAskForNothing();
+    void stalledDownloadTellsTheUserAndKeepsTheRows();
+    void cancelButtonStopsTheDownloadAndFreesTheList();
+    void listingAgainDuringADownloadIsRefused();
+    void singleRecordOpensWithRecordOneAndReadsEachPick();
+    void deleteListSendsOnlyTheClearingPicked_data();
+    void deleteListSendsOnlyTheClearingPicked();
+
+private:
+    Rig& start(bool pacing = false) {
+        rig_ = std::make_unique<Rig>(pacing);
+        return *rig_;
+    }
+    std::unique_ptr<Rig> rig_;
+};
+
+void LoggerFlowsTest::cleanup() {
+    // The windows go before the session they point at.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (rig_ && w != &rig_->panel && w->isVisible())
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rig_.reset();
+}
+
+void LoggerFlowsTest::noRecordSetsShowsNoDataAndOpensNothing() {
+    Rig& rig = start();
+    QVERIFY(rig.loaded);
+    rig.sim.model().setRecordSetCount(0);
+    rig.sim.model().setSingleRecordCount(0);
+    rig.press("SDMemory");
+    QTRY_COMPARE(rig.ui.messageTexts(), QStringList{QStringLiteral("No data!!!")});
+    QCOMPARE(rig.ui.messages.first().icon, UiServices::Icon::Critical);
+    QVERIFY(!rig.flows->memoryFrm());
+    QVERIFY(!rig.session.flags.MemoryFrmOpen);
+    QVERIFY(rig.session.pollingEnabled());
+    rig.press("SingleRecord");
+    QTRY_COMPARE(rig.ui.messages.size(), 2);
+    QVERIFY(!rig.flows->singleRecordFrm());
+    QVERIFY(rig.session.pollingEnabled());
+}
+
+void LoggerFlowsTest::listDownloadSaveAndReopenASet() {
+    Rig& rig = start();
+    rig.sim.model().setRecordSetCount(2);
+    rig.sim.model().setRecordsPerSet(7);
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    QVERIFY(rig.session.flags.MemoryFrmOpen);
+    QCOMPARE(memory->windowTitle(), QStringLiteral("Data Logger"));
+    QCOMPARE(memory->LblSize().text(), QString::number(rig.sim.model().memorySize()));
+    QCOMPARE(memory->Process_lbl().text(), QStringLiteral("Load  2 / 2"));
+    Grid& grid = memory->GridSet();
+    QCOMPARE(grid.rows(), 3);
+    QCOMPARE(grid.cells().cellText(0, 0), QStringLiteral("Set"));
+    QCOMPARE(grid.cells().cellText(2, 0), QStringLiteral("2"));
+    QCOMPARE(grid.cells().cellText(2, 1),
+             rig.sim.model().recordSetStart(2).toString(u"yyyy/MM/dd HH:mm:ss"));
+    QCOMPARE(grid.cells().cellText(2, 2), QStringLiteral("7"));
+    QVERIFY(rig.session.pollingEnabled());
+
+    QSignalSpy shown(rig.flows, &LoggerFlows::downloadShown);
+    Rig::clickRow(grid, 2);
+    QVERIFY(!grid.isEnabled());
+    QVERIFY(shown.wait(10000));
+    QVERIFY(grid.isEnabled());
+    QVERIFY(!memory->ProgressBar().isVisible());
+    QCOMPARE(memory->Process_lbl().text(), QStringLiteral("100.0% Completed"));
+    QCOMPARE(rig.framesWritten(LoggerFrames::SetData(2)), 1);
+    DataListFrm* list = rig.flows->dataListFrm();
+    QVERIFY(list && list->isVisible());
+    // Opened below the data logger window, left edges in line.
+    QCOMPARE(list->frameGeometry().left(), memory->frameGeometry().left());
+    const RecordTable expected =
+        RecordSetParser::ParseRecordSet(rig.sim.model().recordSetText(2), 7);
+    QCOMPARE(list->recordCount(), 7);
+    QCOMPARE(list->label(0).text(), expected.wireType);
+    QCOMPARE(list->grid(RecordTable::U2).cells().cellText(3, 1),
+             expected.cell(2, RecordTable::U2, 1));
+    QCOMPARE(list->grid(RecordTable::U1).cells().cellText(5, 2), QStringLiteral("OL"));
+    QVERIFY(rig.ui.messages.isEmpty());
+
+    // Saved as a DataList file and opened again: the same texts on all four pages.
+    const QString path = rig.programDir.filePath(QStringLiteral("set2.tlg"));
+    rig.ui.saveAnswers.enqueue(path);
+    list->toolbarAction(QStringLiteral("Save"))->trigger();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readLine(), QByteArray("DataList\r\n"));
+    FileListFrm* reopened = ListFileOpener::OpenListFile(rig.session, &rig.panel, path);
+    QVERIFY(reopened);
+    const RecordTable back = reopened->table();
+    QCOMPARE(back.wireType, expected.wireType);
+    QCOMPARE(back.dateTime, expected.dateTime);
+    QCOMPARE(back.interval, expected.interval);
+    QCOMPARE(back.recordCount(), 7);
+    for (int r = 0; r < 7; ++r)
+        QCOMPARE(back.row(r), expected.row(r));
+}
+
+void LoggerFlowsTest::headerRowAndSetsWithoutLengthAskForNothing() {
+    Rig& rig = start();
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    const int before = int(rig.written.size());
+    memory->GridSet().setRow(0);
+    emit memory->GridSet().gridClicked();
+    // A set the meter gave no length for is not downloaded with a made-up one.
+    ListedSet unknown;
+    unknown.number = 1;
+    emit memory->setChosen(unknown);
+    QTRY_COMPARE(rig.ui.messages.size(), 1);
+    QVERIFY(rig.ui.messages.first().text.contains(QLatin1String("length of set 1")));
+    QTest::qWait(300);
+    for (qsizetype k = before; k < rig.written.size(); ++k)
+        QVERIFY(rig.written.at(k).left(2) != QByteArray("F\x04"));
+    QVERIFY(!rig.flows->dataListFrm());
+    QVERIFY(memory->GridSet().isEnabled());
+}
+
+void LoggerFlowsTest::stalledDownloadTellsTheUserAndKeepsTheRows() {
+    Rig& rig = start();
+    rig.sim.model().setRecordSetCount(1);
+    rig.sim.model().setRecordsPerSet(5);
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    rig.sim.model().setFault(MeterModel::Fault::Stall, 215 + 270 * 2 + 30);
+    QSignalSpy shown(rig.flows, &LoggerFlows::downloadShown);
+    Rig::clickRow(memory->GridSet(), 1);
+    QVERIFY(QApplication::overrideCursor());
+    QVERIFY(memory->ProgressBar().isVisible());
+    QVERIFY(shown.wait(10000));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(rig.ui.noticeTexts(),
+             QStringList{QStringLiteral("The meter stopped sending: 785 of 1565 bytes of set 1 "
+                                        "arrived. The 2 whole records received are shown.")});
+    QVERIFY(rig.ui.messages.isEmpty());
+    QCOMPARE(memory->Process_lbl().text(), QStringLiteral("Stopped: 785 / 1565 bytes"));
+    QCOMPARE(rig.flows->dataListFrm()->recordCount(), 2);
+    QVERIFY(memory->GridSet().isEnabled());
+    QVERIFY(rig.session.pollingEnabled());
+    // The meter answers again: the live display goes on.
+    rig.sim.model().setFault(MeterModel::Fault::None);
+    QSignalSpy ticks(&rig.panel, &Panel::tickEnded);
+    QTRY_VERIFY(!ticks.isEmpty() && ticks.last().at(0).toBool());
+}
+
+void LoggerFlowsTest::cancelButtonStopsTheDownloadAndFreesTheList() {
+    Rig& rig = start(true);
+    rig.sim.model().setRecordSetCount(1);
+    rig.sim.model().setRecordsPerSet(20);
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    QSignalSpy shown(rig.flows, &LoggerFlows::downloadShown);
+    Rig::clickRow(memory->GridSet(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(memory->ProgressBar().value() > 150, 5000);
+    QVERIFY(memory->Process_lbl().text().endsWith(QLatin1String("% Completed")));
+    QTest::mouseClick(&memory->CancelBtn(), Qt::LeftButton);
+    QTRY_COMPARE(shown.size(), 1);
+    const auto out = shown.first().at(0).value<DownloadOutcome>();
+    QCOMPARE(out.end, ExchangeEnd::Cancelled);
+    QVERIFY(out.rows() >= 2);
+    QCOMPARE(rig.flows->dataListFrm()->recordCount(), out.rows());
+    QVERIFY(memory->GridSet().isEnabled());
+    QVERIFY(memory->Process_lbl().text().startsWith(QLatin1String("Cancelled: ")));
+    QVERIFY(rig.ui.messages.isEmpty());
+    QVERIFY(rig.ui.notices.isEmpty());
+    // Polling goes on once the meter has stopped sending the rest of the set.
+    QSignalSpy ticks(&rig.panel, &Panel::tickEnded);
+    QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && ticks.last().at(0).toBool(), 8000);
+}
+
+void LoggerFlowsTest::listingAgainDuringADownloadIsRefused() {
+    Rig& rig = start(true);
+    rig.sim.model().setRecordSetCount(1);
+    rig.sim.model().setRecordsPerSet(8);
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    QSignalSpy shown(rig.flows, &LoggerFlows::downloadShown);
+    Rig::clickRow(memory->GridSet(), 1);
+    QVERIFY(rig.flows->logger().downloading());
+    rig.press("SDMemory");
+    QCOMPARE(rig.ui.messages.size(), 1);
+    QVERIFY(rig.ui.messages.first().text.startsWith(QLatin1String("A record set is being")));
+    QCOMPARE(rig.flows->memoryFrm(), memory);
+    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.first().at(0).value<DownloadOutcome>().ok());
+    QCOMPARE(rig.flows->dataListFrm()->recordCount(), 8);
+}
+
+void LoggerFlowsTest::singleRecordOpensWithRecordOneAndReadsEachPick() {
+    Rig& rig = start();
+    rig.sim.model().setSingleRecordCount(3);
+    rig.press("SingleRecord");
+    QTRY_VERIFY(rig.flows->singleRecordFrm() && rig.flows->singleRecordFrm()->readsPending() == 0);
+    QPointer<SingleRecordFrm> first = rig.flows->singleRecordFrm();
+    first->setProperty("pressed", 1);
+    // Pressed again, the window starts afresh.
+    rig.press("SingleRecord");
+    QTRY_VERIFY(rig.flows->singleRecordFrm() &&
+                !rig.flows->singleRecordFrm()->property("pressed").isValid() &&
+                rig.flows->singleRecordFrm()->readsPending() == 0);
+    QVERIFY(!first || !first->isVisible());
+    SingleRecordFrm* single = rig.flows->singleRecordFrm();
+    QComboBox& list = single->SelectIndexCbx();
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.itemText(2), QStringLiteral("3"));
+    QCOMPARE(single->windowTitle(), QStringLiteral("Single Record"));
+    QVERIFY(!single->PrintBtn().isEnabled());
+    const SingleRecordData one = SingleRecordData::fromAnswer(rig.sim.model().singleRecordText(1));
+    QCOMPARE(single->WireTypeVal().text(), one.WireType);
+    QVERIFY(single->DateTimeVal().text().contains(QLatin1String("  ")));
+    QCOMPARE(single->value(1, 0)->text(), WithoutBlanks(one.Voltage[0]));
+
+    QSignalSpy shown(single, &SingleRecordFrm::recordShown);
+    list.setCurrentIndex(2);
+    emit list.activated(2);
+    QVERIFY(shown.wait(3000));
+    QVERIFY(rig.framesWritten(LoggerFrames::SingleRecord(3)) >= 1);
+    const SingleRecordData three =
+        SingleRecordData::fromAnswer(rig.sim.model().singleRecordText(3));
+    QCOMPARE(single->value(7, 3)->text(), WithoutBlanks(three.Theta[3]));
+    QCOMPARE(single->value(0, 3)->text(), WithoutBlanks(three.Current[3]));
+    QVERIFY(!single->value(2, 1)->text().contains(u' '));
+    QVERIFY(rig.session.pollingEnabled());
+}
+
+void LoggerFlowsTest::deleteListSendsOnlyTheClearingPicked_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("singles");
+    QTest::addColumn<int>("sets");
+    QTest::newRow("Exit") << 0 << 3 << 2;
+    QTest::newRow("Clear Single record data") << 1 << 0 << 2;
+    QTest::newRow("Clear Multiple records data") << 2 << 3 << 0;
+}
+
+void LoggerFlowsTest::deleteListSendsOnlyTheClearingPicked() {
+    QFETCH(int, entry);
+    QFETCH(int, singles);
+    QFETCH(int, sets);
+    Rig& rig = start();
+    rig.sim.model().setSingleRecordCount(3);
+    rig.sim.model().setRecordSetCount(2);
+    QComboBox* box = rig.flows->DeleteCbx;
+    QVERIFY(!box->isVisible());
+    for (int round = 0; round < 2; ++round) {
+        rig.press("Delete");
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->currentText(), QStringLiteral("Exit"));
+        QCOMPARE(box->width(), rig.panel.centralWidget()->width());
+        box->setCurrentIndex(entry);
+        emit box->activated(entry);
+        QVERIFY(!box->isVisible());
+        QTRY_COMPARE(rig.sim.model().singleRecordCount(), singles);
+        QTRY_COMPARE(rig.sim.model().recordSetCount(), sets);
+    }
+    // Each pick sends its frame once; a second press sends it again, "Exit" never.
+    QTest::qWait(100);
+    const int clears = rig.framesWritten(CommandFrame::make('F', 5)) +
+                       rig.framesWritten(CommandFrame::make('F', 6));
+    QCOMPARE(clears, entry == 0 ? 0 : 2);
+}
+
+QTEST_MAIN(LoggerFlowsTest)
+#include "tst_LoggerFlows.moc"
