@@ -3,6 +3,7 @@
 #include "LoggerTexts.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcSim, "meter.sim", QtWarningMsg)
@@ -504,21 +505,34 @@ QDateTime MeterModel::recordSetStart(int set) const {
     return loggerBase_.addDays(set - recordSets_ - 1).addSecs(15 * 60 + 30);
 }
 
+std::array<PhaseLoad, 3> MeterModel::driftedLoads(QRandomGenerator& random) const {
+    // Logged over hours, a load draws more or less and its power factor moves with it.
+    std::array<PhaseLoad, 3> loads = loads_;
+    for (PhaseLoad& load : loads) {
+        load.amps *= 0.8 + 0.4 * random.generateDouble();
+        load.powerFactor =
+            std::clamp(load.powerFactor + 0.06 * (random.generateDouble() - 0.5), 0.5, 0.999);
+    }
+    return loads;
+}
+
 QByteArray MeterModel::recordSetText(int set) const {
     const std::uint8_t interval = std::uint8_t((set - 1) % 5);
     QByteArray text = LoggerTexts::recordSetHeader(wiring_, recordSetStart(set), interval);
     QRandomGenerator random(quint32(set) * 7919u);
     text.reserve(recordSetBytes());
     for (int r = 1; r <= recordsPerSet_; ++r)
-        text += LoggerTexts::loggedRecord(LoadModel::measure(wiring_, loads_, 0.02, random),
-                                          r % OverloadedEvery == 0);
+        text += LoggerTexts::loggedRecord(
+            LoadModel::measure(wiring_, driftedLoads(random), 0.02, random),
+            r % OverloadedEvery == 0);
     return text;
 }
 
 QByteArray MeterModel::singleRecordText(int record) const {
     QRandomGenerator random(quint32(record) * 104729u);
     return LoggerTexts::singleRecord(record, wiring_, singleRecordTaken(record),
-                                     LoadModel::measure(wiring_, loads_, 0.02, random),
+                                     LoadModel::measure(wiring_, driftedLoads(random), 0.02,
+                                                        random),
                                      record % OverloadedEvery == 0);
 }
 

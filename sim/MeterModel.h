@@ -146,6 +146,7 @@ private:
     std::optional<QByteArray> answerFrame(const QByteArray& frame);
     std::optional<QByteArray> answerLogger(std::uint8_t sub, std::uint8_t n, std::uint8_t what);
     quint32 recordSetBytes() const;
+    std::array<PhaseLoad, 3> driftedLoads(QRandomGenerator& random) const;
     Reply applyFault(QByteArray bytes, bool isLiveFrame, bool isRecordSet) const;
     void stepHarmonic(int orderStep, int phaseStep);
 

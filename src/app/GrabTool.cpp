@@ -4,12 +4,15 @@
 #include "EnergyPic.h"
 #include "IntervalPanels.h"
 #include "LiveGraphs.h"
+#include "LoggerFlows.h"
+#include "MeterModel.h"
 #include "NumEdit.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PortFrm.h"
 #include "QtUiServices.h"
 #include "RealTimeAllFrm.h"
+#include "RecordSetParser.h"
 #include "Session.h"
 #include "SingleGraphWindow.h"
 #include "SystemPortFactory.h"
@@ -173,5 +176,44 @@ int main(int argc, char** argv) {
     plot->axisMin(2)->setValue(20000);
     QCoreApplication::sendPostedEvents();
     save(*plot, QStringLiteral("graph-single-range-refused"));
+
+    // The data logger's windows, filled from the simulated meter's texts.
+    MeterModel meter;
+    meter.setRecordSetCount(3);
+    meter.setRecordsPerSet(12);
+    meter.setSingleRecordCount(5);
+    LoggerFlows& logger = *navigator.logger();
+    logger.Delete();
+    save(panel, QStringLiteral("delete-list"));
+    logger.DeleteCbx->hide();
+
+    MemoryFrm memory(session, &panel);
+    memory.showMemory(QString::number(meter.memorySize()),
+                      QString::number(meter.memoryRemaining()));
+    for (int n = 1; n <= 3; ++n) {
+        ListedSet set;
+        set.number = n;
+        set.byteSize = float(meter.recordSetText(n).size());
+        set.dateTime = meter.recordSetStart(n).toString(u"yyyy/MM/dd HH:mm:ss");
+        memory.addSet(set);
+    }
+    memory.setProcessText(QStringLiteral("Load  3 / 3"));
+    memory.show();
+    save(memory, QStringLiteral("data-logger"));
+    memory.setDownloading(true);
+    memory.showProgress(2645, 3455);
+    save(memory, QStringLiteral("data-logger-downloading"));
+
+    DataListFrm list(session, &panel);
+    list.setTable(RecordSetParser::ParseRecordSet(meter.recordSetText(2), 12));
+    list.show();
+    save(list, QStringLiteral("data-list"));
+
+    SingleRecordFrm singleRecord(logger.logger(), &panel);
+    singleRecord.setRecordCount(5);
+    singleRecord.SelectIndexCbx().setCurrentIndex(4);
+    singleRecord.showRecord(SingleRecordData::fromAnswer(meter.singleRecordText(5)));
+    singleRecord.show();
+    save(singleRecord, QStringLiteral("single-record"));
     return 0;
 }

@@ -66,8 +66,9 @@ SingleRecordFrm::SingleRecordFrm(DataLogger& logger, QWidget* mainWindow)
     PrintBtn_->setEnabled(false); // printing comes with the print service
     top->addWidget(PrintBtn_);
     top->addSpacing(16);
+    // The values size to their text: room is kept for the widest the meter sends.
     auto addPair = [&](const char* name, const char* caption, const char* valueName,
-                       QLabel*& value) {
+                       const char* widest, QLabel*& value) {
         auto* label = new QLabel(QLatin1String(caption), this);
         label->setObjectName(QLatin1String(name));
         label->setFont(timesBold(15.75));
@@ -75,12 +76,13 @@ SingleRecordFrm::SingleRecordFrm(DataLogger& logger, QWidget* mainWindow)
         value->setObjectName(QLatin1String(valueName));
         value->setTextFormat(Qt::PlainText);
         value->setFont(timesBold(15.75));
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QLatin1String(widest)));
         top->addWidget(label);
         top->addWidget(value);
         top->addSpacing(16);
     };
-    addPair("WireTypeLbl", "Wire Type:", "WireTypeVal", WireTypeVal_);
-    addPair("DateTimeLbl", "Date Time :", "DateTimeVal", DateTimeVal_);
+    addPair("WireTypeLbl", "Wire Type:", "WireTypeVal", "3P3W2M0", WireTypeVal_);
+    addPair("DateTimeLbl", "Date Time :", "DateTimeVal", "00/00/00  00:00:000", DateTimeVal_);
     top->addStretch(1);
     layout->addLayout(top);
 
