@@ -530,10 +530,10 @@ QByteArray MeterModel::recordSetText(int set) const {
 
 QByteArray MeterModel::singleRecordText(int record) const {
     QRandomGenerator random(quint32(record) * 104729u);
-    return LoggerTexts::singleRecord(record, wiring_, singleRecordTaken(record),
-                                     LoadModel::measure(wiring_, driftedLoads(random), 0.02,
-                                                        random),
-                                     record % OverloadedEvery == 0);
+    return LoggerTexts::singleRecord(
+        record, wiring_, singleRecordTaken(record),
+        LoadModel::measure(wiring_, driftedLoads(random), 0.02, random),
+        record % OverloadedEvery == 0);
 }
 
 QDateTime MeterModel::singleRecordTaken(int record) const {

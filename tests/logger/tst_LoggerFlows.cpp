@@ -86,6 +86,7 @@ private slots:
     void noRecordSetsShowsNoDataAndOpensNothing();
     void listDownloadSaveAndReopenASet();
     void headerRowAndSetsWithoutLengthAskForNothing();
+    void silentMeterListsSetsItCannotDownload();
     void stalledDownloadTellsTheUserAndKeepsTheRows();
     void cancelButtonStopsTheDownloadAndFreesTheList();
     void listingAgainDuringADownloadIsRefused();
@@ -203,6 +204,29 @@ void LoggerFlowsTest::headerRowAndSetsWithoutLengthAskForNothing() {
         QVERIFY(rig.written.at(k).left(2) != QByteArray("F\x04"));
     QVERIFY(!rig.flows->dataListFrm());
     QVERIFY(memory->GridSet().isEnabled());
+}
+
+void LoggerFlowsTest::silentMeterListsSetsItCannotDownload() {
+    Rig& rig = start();
+    QVERIFY(rig.listSets());
+    const QString size = rig.flows->memoryFrm()->LblSize().text();
+    rig.flows->memoryFrm()->setProperty("listed", 1);
+    // The meter stops answering: the counts read before stand, the sets come without a length.
+    rig.sim.model().setFault(MeterModel::Fault::Silent);
+    rig.press("SDMemory");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.flows->memoryFrm() && !rig.flows->memoryFrm()->property("listed").isValid() &&
+            rig.flows->memoryFrm()->sets().size() == 2 && !rig.flows->logger().listing(),
+        5000);
+    MemoryFrm* memory = rig.flows->memoryFrm();
+    QCOMPARE(memory->LblSize().text(), size);
+    QCOMPARE(memory->GridSet().cells().cellText(1, 2), QString());
+    const int before = rig.framesWritten(LoggerFrames::SetData(1));
+    Rig::clickRow(memory->GridSet(), 1);
+    QTRY_COMPARE(rig.ui.messages.size(), 1);
+    QCOMPARE(rig.framesWritten(LoggerFrames::SetData(1)), before);
+    QVERIFY(memory->GridSet().isEnabled());
+    QVERIFY(rig.session.pollingEnabled());
 }
 
 void LoggerFlowsTest::stalledDownloadTellsTheUserAndKeepsTheRows() {
