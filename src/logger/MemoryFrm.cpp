@@ -107,16 +107,14 @@ MemoryFrm::MemoryFrm(Session& session, QWidget* mainWindow)
     GridSet_->setRow(0);
     const char* const headers[] = {"Set", "Date Time", "Records"};
     const char* const widths[] = {"   Set   ", "000000Data Time000000", "  Records  "};
-    int width =
-        2 * GridSet_->frameWidth() + GridSet_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int k = 0; k < 3; ++k) {
         GridSet_->setCol(k);
         GridSet_->setColAlignment(k, Grid::AlignCenterCenter);
         GridSet_->setColWidthTwips(k, GridSet_->textWidthTwips(QLatin1String(widths[k])));
         GridSet_->setText(QLatin1String(headers[k]));
-        width += GridSet_->columnWidth(k);
     }
     GridSet_->setCol(0);
+    const int width = GridSet_->widthForAllColumns();
     GridSet_->setFixedWidth(width);
     GridSet_->setMinimumHeight(180);
     layout->addWidget(GridSet_, 1, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <cmath>
 
 namespace {
@@ -260,6 +261,13 @@ void Grid::setScrollBars(ScrollBars bars) {
                                                             : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(bars == ScrollBars::Vertical ? Qt::ScrollBarAsNeeded
                                                               : Qt::ScrollBarAlwaysOff);
+}
+
+int Grid::widthForAllColumns() const {
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int c = 0; c < model_.gridColumns(); ++c)
+        width += (frozen_ && c < fixedColumns_) ? frozen_->columnWidth(c) : columnWidth(c);
+    return width;
 }
 
 int Grid::textWidthTwips(const QString& sample) const {

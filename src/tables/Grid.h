@@ -85,6 +85,9 @@ public:
 
     // Width of a sample text in this grid's font, in twips.
     int textWidthTwips(const QString& sample) const;
+    // Pixels the grid needs to show every column side by side, with its frame and a vertical
+    // scroll bar, so that no horizontal scrolling is needed.
+    int widthForAllColumns() const;
 
 signals:
     // A click on a data row; that row has become the current row.
