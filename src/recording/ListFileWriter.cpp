@@ -98,6 +98,26 @@ QString ListFileWriter::intervalLine(float pcIntervalMs) {
            QStringLiteral("sec");
 }
 
+QByteArray ListFileWriter::realTimeListTitle(const QString& wiringText, const QString& firstDate,
+                                             const QString& firstTime, float pcIntervalMs) {
+    const QStringList lines{
+        QStringLiteral("RealTimeList"), QStringLiteral("Wire Type :\t") + wiringText,
+        QStringLiteral("Date & Time :\t") + firstDate + QStringLiteral("  ") + firstTime,
+        intervalLine(pcIntervalMs), QString()};
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes.append(line.toLatin1()).append("\r\n", 2);
+    return bytes;
+}
+
+QByteArray ListFileWriter::tableLine(const QStringList& cells) {
+    QByteArray bytes;
+    for (const QString& cell : cells)
+        bytes.append(cell.toLatin1()).append('\t');
+    bytes.append("\r\n", 2);
+    return bytes;
+}
+
 ListFileWriter::Result ListFileWriter::WriteMesFile(const QString& path, const GridModel& grid,
                                                     const Progress& progress) {
     Result result;
@@ -120,12 +140,8 @@ ListFileWriter::Result ListFileWriter::WriteRealTimeList(const QString& path, co
     LineSink sink(path, gridBytes(grid));
     if (!sink.open(result.error))
         return result;
-    sink.line(QStringLiteral("RealTimeList"));
-    sink.line(QStringLiteral("Wire Type :\t") + wiringText);
-    sink.line(QStringLiteral("Date & Time :\t") + grid.cellText(1, 1) + QStringLiteral("  ") +
-              grid.cellText(1, 2));
-    sink.line(intervalLine(pcIntervalMs));
-    sink.line(QString());
+    sink.buffer().append(
+        realTimeListTitle(wiringText, grid.cellText(1, 1), grid.cellText(1, 2), pcIntervalMs));
     writeGridRows(sink, grid, progress);
     return finish(sink);
 }

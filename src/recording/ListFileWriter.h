@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class GridModel;
@@ -32,4 +34,11 @@ public:
 
     // "Interval :", a tab, the interval in seconds, "sec".
     static QString intervalLine(float pcIntervalMs);
+
+    // For a RealTimeList written row by row as samples come: the five title lines (the fifth
+    // empty), from the first sample's date and time cells; and one table line, each cell followed
+    // by a tab. Both as single-byte text with CR LF line ends.
+    static QByteArray realTimeListTitle(const QString& wiringText, const QString& firstDate,
+                                        const QString& firstTime, float pcIntervalMs);
+    static QByteArray tableLine(const QStringList& cells);
 };

@@ -1,0 +1,194 @@
+#include "CsvWriter.h"
+#include "PythonCsv.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+class CsvWriterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldsAreQuotedAsRfc4180Asks_data();
+    void fieldsAreQuotedAsRfc4180Asks();
+    void timesAreIsoLocalWithTheirOffset_data();
+    void timesAreIsoLocalWithTheirOffset();
+    void liveRowScalesCountsWithAPointWhateverTheLocale();
+    void tableCellsBecomeNumbersInKiloUnits_data();
+    void tableCellsBecomeNumbersInKiloUnits();
+    void tableRowPutsTheFourPagesSideBySide();
+    void fileReadsBackWithPythonsCsvModule();
+    void missingFolderIsToldAndNothingWritten();
+};
+
+void CsvWriterTest::fieldsAreQuotedAsRfc4180Asks_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << QStringList{"a", "1.5", ""} << QByteArray("a,1.5,\r\n");
+    QTest::newRow("comma") << QStringList{"Wiring : 3P4W, 3", "x"}
+                           << QByteArray("\"Wiring : 3P4W, 3\",x\r\n");
+    QTest::newRow("quote doubled")
+        << QStringList{"say \"hi\""} << QByteArray("\"say \"\"hi\"\"\"\r\n");
+    QTest::newRow("line break") << QStringList{"a\nb", "c\rd"}
+                                << QByteArray("\"a\nb\",\"c\rd\"\r\n");
+    QTest::newRow("not ascii") << QStringList{"Theta (\u00b0)"}
+                               << QByteArray("Theta (\xc2\xb0)\r\n");
+}
+
+void CsvWriterTest::fieldsAreQuotedAsRfc4180Asks() {
+    QFETCH(QStringList, fields);
+    QFETCH(QByteArray, line);
+    QCOMPARE(CsvWriter::line(fields), line);
+}
+
+void CsvWriterTest::timesAreIsoLocalWithTheirOffset_data() {
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("text");
+    const QDate day(2016, 5, 24);
+    const QTime time(15, 30, 52);
+    QTest::newRow("east") << QDateTime(day, time, QTimeZone(2 * 3600))
+                          << "2016-05-24T15:30:52+02:00";
+    QTest::newRow("west, half hour")
+        << QDateTime(day, time, QTimeZone(-(3 * 3600 + 1800))) << "2016-05-24T15:30:52-03:30";
+    QTest::newRow("utc") << QDateTime(day, time, QTimeZone::utc()) << "2016-05-24T15:30:52+00:00";
+}
+
+void CsvWriterTest::timesAreIsoLocalWithTheirOffset() {
+    QFETCH(QDateTime, at);
+    QFETCH(QString, text);
+    QCOMPARE(CsvWriter::isoTime(at), text);
+}
+
+void CsvWriterTest::liveRowScalesCountsWithAPointWhateverTheLocale() {
+    // The user's locale writes "230,5" on the panel; the file never does.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    LiveReading r;
+    r.V1 = 2305;    // 0.1 V
+    r.I1 = 123;     // 0.1 A
+    r.KW1 = -10000; // 0.1 W: -1 kW
+    r.KVAR2 = 123456;
+    r.PF1 = -998;
+    r.Hz = 500;
+    r.TTheta = -0.0f; // a sign bit on a zero count
+    const QStringList header = CsvWriter::liveHeader();
+    const QStringList row =
+        CsvWriter::liveRow(QDateTime(QDate(2016, 5, 24), QTime(1, 2, 3), QTimeZone(3600)), r);
+    QLocale::setDefault(QLocale::c());
+
+    QCOMPARE(header.size(), 32);
+    QCOMPARE(row.size(), 32);
+    const auto value = [&](const QString& name) { return row.at(header.indexOf(name)); };
+    QCOMPARE(row.at(0), QStringLiteral("2016-05-24T01:02:03+01:00"));
+    QCOMPARE(value("V1 (V)"), QStringLiteral("230.5"));
+    QCOMPARE(value("I1 (A)"), QStringLiteral("12.3"));
+    QCOMPARE(value("KW1 (kW)"), QStringLiteral("-1.0000"));
+    QCOMPARE(value("KVAR2 (kvar)"), QStringLiteral("12.3456"));
+    QCOMPARE(value("PF1"), QStringLiteral("-0.998"));
+    QCOMPARE(value("Hz (Hz)"), QStringLiteral("50.0"));
+    QCOMPARE(value("Theta (deg)"), QStringLiteral("0.0"));
+    QCOMPARE(header.last(), QStringLiteral("Theta (deg)"));
+}
+
+void CsvWriterTest::tableCellsBecomeNumbersInKiloUnits_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("toKilo");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("logger text, blanks") << "   230.5" << false << "230.5";
+    QTest::newRow("logger kilo text") << "  1.234" << false << "1.234";
+    QTest::newRow("decimal comma") << "230,5" << false << "230.5";
+    QTest::newRow("units to kilo") << "987.6" << true << "0.9876";
+    QTest::newRow("units to kilo, comma") << "987,6" << true << "0.9876";
+    QTest::newRow("negative units") << "-2000.0" << true << "-2.0000";
+    QTest::newRow("marked kilo stays") << "12.3 k" << true << "12.3";
+    QTest::newRow("not a number") << " n/a " << false << "n/a";
+    QTest::newRow("empty") << "" << true << "";
+}
+
+void CsvWriterTest::tableCellsBecomeNumbersInKiloUnits() {
+    QFETCH(QString, cell);
+    QFETCH(bool, toKilo);
+    QFETCH(QString, number);
+    QCOMPARE(CsvWriter::tableNumber(cell, toKilo), number);
+}
+
+// A record whose every cell names its page and column, so a misplaced column shows.
+static RecordTable namedTable(int records) {
+    RecordTable t;
+    for (int r = 0; r < records; ++r) {
+        RecordTable::Row row;
+        for (int page = 0; page < RecordTable::PageCount; ++page) {
+            row[page][0] = QString::number(r + 1);
+            for (int k = 1; k < RecordTable::ColumnCount; ++k)
+                row[page][k] = QStringLiteral("%1%2.%3").arg(page + 1).arg(k).arg(r);
+        }
+        row[RecordTable::UT][8] = QString();
+        t.addRow(row);
+    }
+    return t;
+}
+
+void CsvWriterTest::tableRowPutsTheFourPagesSideBySide() {
+    const RecordTable t = namedTable(2);
+    const QStringList header = CsvWriter::tableHeader();
+    const QStringList row = CsvWriter::tableRow(t, 1, CsvWriter::TableSource::Logger);
+    QCOMPARE(header.size(), 32);
+    QCOMPARE(row.size(), 32);
+    QCOMPARE(row.at(0), QStringLiteral("2"));
+    QCOMPARE(row.at(header.indexOf("V1 (V)")), QStringLiteral("11.1"));
+    QCOMPARE(row.at(header.indexOf("Theta1 (deg)")), QStringLiteral("18.1"));
+    QCOMPARE(row.at(header.indexOf("V2 (V)")), QStringLiteral("21.1"));
+    QCOMPARE(row.at(header.indexOf("Theta3 (deg)")), QStringLiteral("38.1"));
+    QCOMPARE(row.at(header.indexOf("I4 (A)")), QStringLiteral("41.1"));
+    QCOMPARE(row.last(), QStringLiteral("47.1")); // UT Theta; UT column 8 is no column here
+
+    // A real-time list read back holds units: its power columns move to kilo-units.
+    RecordTable list;
+    RecordTable::Row cells;
+    for (auto& page : cells)
+        page.fill(QStringLiteral("1"));
+    cells[RecordTable::U1][3] = QStringLiteral("987.6");  // KW1
+    cells[RecordTable::U1][4] = QStringLiteral("12.3 k"); // KVAR1
+    cells[RecordTable::UT][2] = QStringLiteral("500.0");  // TKW
+    cells[RecordTable::UT][5] = QStringLiteral("0.900");  // PF: not a power
+    list.addRow(cells);
+    const QStringList listRow = CsvWriter::tableRow(list, 0, CsvWriter::TableSource::RealTimeList);
+    QCOMPARE(listRow.at(header.indexOf("KW1 (kW)")), QStringLiteral("0.9876"));
+    QCOMPARE(listRow.at(header.indexOf("KVAR1 (kvar)")), QStringLiteral("12.3"));
+    QCOMPARE(listRow.at(header.indexOf("TKW (kW)")), QStringLiteral("0.5000"));
+    QCOMPARE(listRow.at(header.indexOf("PF")), QStringLiteral("0.900"));
+}
+
+void CsvWriterTest::fileReadsBackWithPythonsCsvModule() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.csv"));
+    RecordTable t = namedTable(3);
+    // A meter text that is no number and carries the separator and a quote.
+    RecordTable::Row odd = t.row(2);
+    odd[RecordTable::U2][1] = QStringLiteral("1,2,\"3\"");
+    t = namedTable(2);
+    t.addRow(odd);
+    QString error;
+    QVERIFY2(CsvWriter::writeTable(path, t, CsvWriter::TableSource::Logger, error),
+             qPrintable(error));
+
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY2(rows, "python3's csv module could not read the file");
+    QCOMPARE(rows->size(), 4);
+    for (const QStringList& row : *rows)
+        QCOMPARE(row.size(), 32);
+    QCOMPARE(rows->at(0), CsvWriter::tableHeader());
+    QCOMPARE(rows->at(3).at(CsvWriter::tableHeader().indexOf("V2 (V)")),
+             QStringLiteral("1,2,\"3\""));
+}
+
+void CsvWriterTest::missingFolderIsToldAndNothingWritten() {
+    QTemporaryDir dir;
+    QString error;
+    const QString path = dir.filePath(QStringLiteral("no/such/folder.csv"));
+    QVERIFY(!CsvWriter::writeLines(path, {QByteArray("x\r\n")}, error));
+    QVERIFY2(error.contains(QLatin1String("does not exist")), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(CsvWriterTest)
+#include "tst_CsvWriter.moc"
