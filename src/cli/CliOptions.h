@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Exit status of tarnwell-cli, for scripts.
+enum class CliExit : int {
+    Done = 0,
+    Usage = 1,      // a bad or missing argument
+    NoMeter = 2,    // the port could not be opened, or the meter did not answer
+    NotWritten = 3, // the output file could not be written
+};
+
+// One run of the command line, as the arguments ask for it.
+struct CliCommand {
+    enum class What {
+        Help,
+        Ports,
+        Live,
+        ClockGet,
+        ClockSet,
+        IntervalGet,
+        IntervalSet,
+        LoggerList,
+        LoggerDownload,
+        LoggerSingle,
+    };
+    enum class Format { Csv, Tlg };
+
+    What what = What::Help;
+    QString port;            // "COM n" or a device path
+    int intervalSeconds = 1; // live: one row per interval
+    int count = 0;           // live: rows to write; 0 = until stopped
+    Format format = Format::Csv;
+    QString output;                 // empty: standard output
+    int number = 0;                 // logger: the record set or single record
+    std::int16_t meterInterval = 0; // interval set: 0..4 = 5s, 10s, 30s, 1min, 2min
+
+    bool needsMeter() const { return what != What::Help && what != What::Ports; }
+};
+
+struct CliParse {
+    CliCommand command;
+    QString error; // empty when the arguments were understood
+    bool ok() const { return error.isEmpty(); }
+};
+
+class CliOptions {
+public:
+    // The arguments after the program name.
+    static CliParse parse(const QStringList& arguments);
+    static QString usage();
+
+    // The meter's logging intervals as the command line names them, index 0..4.
+    static const QStringList& intervalNames();
+    // "COM 3", "com3", "COM  12" -> 3 / 12; 0 when the text is not a "COM n" name.
+    static int comNumber(const QString& port);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+// Progress of a long transfer on standard error: a bar redrawn in place on a terminal, plain lines
+// (every tenth) when standard error goes to a file or a pipe.
+class CliProgress {
+public:
+    CliProgress(std::FILE* out, bool terminal, QString what)
+        : out_(out), terminal_(terminal), what_(std::move(what)) {}
+
+    void update(qint64 done, qint64 total);
+    // Ends the bar's line; nothing to do for plain lines.
+    void finish();
+
+    // The bar line for a terminal: "download 2 [#######.........]  45.0%  1234/2745 bytes".
+    static QString barText(const QString& what, qint64 done, qint64 total);
+    static int tenths(qint64 done, qint64 total);
+
+private:
+    std::FILE* out_;
+    bool terminal_;
+    QString what_;
+    int lastTenth_ = -1;
+    bool drawn_ = false;
+};

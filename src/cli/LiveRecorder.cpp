@@ -1,0 +1,119 @@
+#include "LiveRecorder.h"
+
+#include "CsvWriter.h"
+#include "ListFileWriter.h"
+#include "LiveDecoder.h"
+#include "MeterCommands.h"
+#include "MeterLink.h"
+#include "PanelRules.h"
+#include "RecordingRow.h"
+
+LiveRecorder::LiveRecorder(MeterLink& link, const CliCommand& command, Message message,
+                           QObject* parent)
+    : QObject(parent), link_(link), command_(command), message_(std::move(message)),
+      output_(command.output) {
+    pollTimer_.setInterval(PollMs);
+    connect(&pollTimer_, &QTimer::timeout, this, &LiveRecorder::poll);
+    rowTimer_.setTimerType(Qt::PreciseTimer);
+    rowTimer_.setInterval(command_.intervalSeconds * 1000);
+    connect(&rowTimer_, &QTimer::timeout, this, &LiveRecorder::writeRow);
+}
+
+void LiveRecorder::start() {
+    if (const QString problem = output_.precheck(); !problem.isEmpty()) {
+        end(CliExit::NotWritten, problem);
+        return;
+    }
+    sinceStart_.start();
+    pollTimer_.start();
+    poll();
+}
+
+void LiveRecorder::stop() {
+    end(CliExit::Done);
+}
+
+void LiveRecorder::poll() {
+    // One poll at a time: a slow answer never piles requests up on the line.
+    if (polling_ || ended_)
+        return;
+    polling_ = true;
+    link_.Transact(
+        Frames::Live(), this,
+        [this](const ExchangeResult& r) {
+            polling_ = false;
+            answered(r.ok() && DecodeLiveFrame(r.answer, reading_) == LiveDecode::Accepted);
+        },
+        MeterLink::AnswerWindowMs, /*drainFirst=*/true);
+}
+
+void LiveRecorder::answered(bool accepted) {
+    if (ended_)
+        return;
+    if (accepted) {
+        const bool first = !sinceAnswer_.isValid();
+        sinceAnswer_.start();
+        if (silentTold_) {
+            silentTold_ = false;
+            message_(QStringLiteral("the meter answers again"));
+        }
+        if (first) {
+            writeRow();
+            if (!ended_)
+                rowTimer_.start();
+        }
+        return;
+    }
+    if (!sinceAnswer_.isValid() && sinceStart_.elapsed() >= FirstAnswerMs)
+        end(CliExit::NoMeter,
+            QStringLiteral("the meter does not answer on %1 (no live values within %2 s)")
+                .arg(link_.port().deviceName())
+                .arg(FirstAnswerMs / 1000));
+}
+
+void LiveRecorder::writeRow() {
+    if (ended_)
+        return;
+    if (sinceAnswer_.elapsed() > FreshMs) {
+        if (!silentTold_) {
+            silentTold_ = true;
+            message_(QStringLiteral("the meter stopped answering; no rows until it answers again"));
+        }
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray bytes;
+    if (command_.format == CliCommand::Format::Csv) {
+        if (rows_ == 0)
+            bytes += CsvWriter::line(CsvWriter::liveHeader());
+        bytes += CsvWriter::line(CsvWriter::liveRow(now, reading_));
+    } else {
+        const QStringList cells = RecordingRow::build(float(rows_ + 1), reading_, now);
+        if (rows_ == 0) {
+            bytes += ListFileWriter::realTimeListTitle(
+                PanelRules::wiringFor(reading_.WireType).wireText, cells[1], cells[2],
+                float(command_.intervalSeconds) * 1000);
+            bytes += ListFileWriter::tableLine(RecordingRow::headerTexts());
+        }
+        bytes += ListFileWriter::tableLine(cells);
+    }
+    if (!output_.write(bytes)) {
+        end(CliExit::NotWritten, output_.error());
+        return;
+    }
+    ++rows_;
+    if (command_.count > 0 && rows_ >= command_.count)
+        end(CliExit::Done);
+}
+
+void LiveRecorder::end(CliExit code, const QString& message) {
+    if (ended_)
+        return;
+    ended_ = true;
+    pollTimer_.stop();
+    rowTimer_.stop();
+    output_.close();
+    if (!message.isEmpty())
+        message_(message);
+    emit finished(code);
+}

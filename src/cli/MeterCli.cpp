@@ -1,0 +1,237 @@
+#include "MeterCli.h"
+
+#include "LiveRecorder.h"
+#include "MeterClockText.h"
+#include "MeterCommands.h"
+#include "MeterLink.h"
+#include "QtSerialPortAdapter.h"
+#include "ScanPorts.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace {
+// The meter's clock after a read: two-digit year, plain decimal fields.
+QString clockText(const MeterClock& c) {
+    return QStringLiteral("20%1-%2-%3 %4:%5:%6")
+        .arg(c.ClockYear, 2, 10, QLatin1Char('0'))
+        .arg(c.ClockMonth, 2, 10, QLatin1Char('0'))
+        .arg(c.ClockDay, 2, 10, QLatin1Char('0'))
+        .arg(c.ClockHour, 2, 10, QLatin1Char('0'))
+        .arg(c.ClockMinute, 2, 10, QLatin1Char('0'))
+        .arg(c.ClockSecond, 2, 10, QLatin1Char('0'));
+}
+
+// A clock answer decoded in full, or nothing (no answer, wrong length, a byte that is not BCD).
+std::optional<MeterClock> decodedClock(bool ok, const QByteArray& answer) {
+    if (!ok || answer.size() != 7)
+        return std::nullopt;
+    MeterClock clock;
+    clock.ClockSecond = 0xFF; // stays when the decode stops early
+    DecodeClockAnswer(answer, clock);
+    if (clock.ClockSecond == 0xFF)
+        return std::nullopt;
+    return clock;
+}
+
+// The clock a set is checked against may lag the PC by the exchange itself.
+constexpr int ClockSlackSeconds = 3;
+} // namespace
+
+MeterCli::MeterCli(CliCommand command, PortFactory& ports, QTextStream& out, QTextStream& err,
+                   QObject* parent)
+    : QObject(parent), command_(std::move(command)), ports_(ports), out_(out), err_(err) {}
+
+MeterCli::~MeterCli() = default;
+
+QStringList MeterCli::portLines(const PortFactory& ports) {
+    QStringList lines;
+    for (int n = PortList::FirstPort; n <= PortList::LastPort; ++n) {
+        const QString device = ports.deviceFor(n);
+        if (!device.isEmpty())
+            lines << QStringLiteral("COM %1\t%2").arg(n).arg(device);
+    }
+    return lines;
+}
+
+void MeterCli::start() {
+    using What = CliCommand::What;
+    switch (command_.what) {
+    case What::Help:
+        out_ << CliOptions::usage();
+        end(CliExit::Done);
+        return;
+    case What::Ports: {
+        const QStringList lines = portLines(ports_);
+        for (const QString& line : lines)
+            out_ << line << '\n';
+        end(CliExit::Done, lines.isEmpty() ? QStringLiteral("no serial port found") : QString());
+        return;
+    }
+    default:
+        break;
+    }
+    if (!openLink())
+        return;
+    switch (command_.what) {
+    case What::Live:
+        live_ = new LiveRecorder(
+            *link_, command_, [this](const QString& m) { say(m); }, this);
+        connect(live_, &LiveRecorder::finished, this, [this](CliExit code) { end(code); });
+        live_->start();
+        break;
+    case What::ClockGet:
+        clockGet();
+        break;
+    case What::ClockSet:
+        clockSet();
+        break;
+    case What::IntervalGet:
+        intervalGet();
+        break;
+    case What::IntervalSet:
+        intervalSet();
+        break;
+    default:
+        end(CliExit::Usage, QStringLiteral("this command is not available in this build"));
+        break;
+    }
+}
+
+void MeterCli::stop() {
+    if (live_)
+        live_->stop();
+    else
+        end(CliExit::NoMeter, QStringLiteral("stopped before the meter had answered"));
+}
+
+bool MeterCli::openLink() {
+    std::unique_ptr<SerialPort> port;
+    QString portText = QStringLiteral("1");
+    if (const int n = CliOptions::comNumber(command_.port); n > 0) {
+        if (ports_.deviceFor(n).isEmpty()) {
+            end(CliExit::NoMeter,
+                QStringLiteral("COM %1 stands for no device here (tarnwell-cli ports lists them)")
+                    .arg(n));
+            return false;
+        }
+        port = ports_.create();
+        portText = QString::number(n);
+    } else {
+        const QString path = command_.port;
+        port = std::make_unique<QtSerialPortAdapter>([path](int) { return path; });
+    }
+    link_ = std::make_unique<MeterLink>(std::move(port));
+    if (!link_->OpenPort(portText)) {
+        const QString device = link_->port().deviceName();
+        end(CliExit::NoMeter,
+            device == command_.port
+                ? QStringLiteral("cannot open %1").arg(device)
+                : QStringLiteral("cannot open %1 (%2)").arg(command_.port, device));
+        return false;
+    }
+    return true;
+}
+
+void MeterCli::clockGet() {
+    ReadMeterClock(*link_, this, [this](bool ok, const QByteArray& answer) {
+        const auto clock = decodedClock(ok, answer);
+        if (!clock) {
+            end(CliExit::NoMeter, QStringLiteral("the meter does not answer the clock read"));
+            return;
+        }
+        out_ << clockText(*clock) << '\n';
+        end(CliExit::Done);
+    });
+}
+
+void MeterCli::clockSet() {
+    const QDateTime pc = QDateTime::currentDateTime();
+    SetMeterClock(*link_, MeterClockText::bcdFromLocal(pc), this, [this, pc](bool ok) {
+        if (!ok) {
+            end(CliExit::NoMeter, QStringLiteral("the clock could not be sent"));
+            return;
+        }
+        // The set has no answer of its own: reading the clock back shows the meter took it.
+        ReadMeterClock(*link_, this, [this, pc](bool readOk, const QByteArray& answer) {
+            const auto clock = decodedClock(readOk, answer);
+            if (!clock) {
+                end(CliExit::NoMeter, QStringLiteral("the meter does not answer the clock read"));
+                return;
+            }
+            const QDateTime meter(
+                QDate(2000 + clock->ClockYear, clock->ClockMonth, clock->ClockDay),
+                QTime(clock->ClockHour, clock->ClockMinute, clock->ClockSecond));
+            const qint64 apart = qAbs(pc.secsTo(meter));
+            if (!meter.isValid() || apart > ClockSlackSeconds + 1) {
+                end(CliExit::NoMeter, QStringLiteral("the meter did not take the time: it reads %1")
+                                          .arg(clockText(*clock)));
+                return;
+            }
+            out_ << QStringLiteral("meter clock set to %1").arg(clockText(*clock)) << '\n';
+            end(CliExit::Done);
+        });
+    });
+}
+
+void MeterCli::intervalGet() {
+    ReadMeterInterval(*link_, this, [this](std::optional<std::int16_t> index) {
+        if (!index) {
+            end(CliExit::NoMeter, QStringLiteral("the meter does not answer the interval read"));
+            return;
+        }
+        if (*index < 0 || *index >= CliOptions::intervalNames().size()) {
+            end(CliExit::NoMeter,
+                QStringLiteral("the meter reports an unknown interval (%1)").arg(*index));
+            return;
+        }
+        out_ << CliOptions::intervalNames().at(*index) << '\n';
+        end(CliExit::Done);
+    });
+}
+
+void MeterCli::intervalSet() {
+    const std::int16_t wanted = command_.meterInterval;
+    SetMeterInterval(*link_, wanted, this, [this, wanted](bool ok) {
+        if (!ok) {
+            end(CliExit::NoMeter, QStringLiteral("the interval could not be sent"));
+            return;
+        }
+        ReadMeterInterval(
+            *link_, this,
+            [this, wanted](std::optional<std::int16_t> index) {
+                if (!index) {
+                    end(CliExit::NoMeter,
+                        QStringLiteral("the meter does not answer the interval read"));
+                    return;
+                }
+                if (*index != wanted) {
+                    end(CliExit::NoMeter,
+                        QStringLiteral("the meter did not take the interval (it reports %1)")
+                            .arg(*index));
+                    return;
+                }
+                out_ << QStringLiteral("meter interval set to %1")
+                            .arg(CliOptions::intervalNames().at(wanted))
+                     << '\n';
+                end(CliExit::Done);
+            },
+            /*drainFirst=*/true);
+    });
+}
+
+void MeterCli::say(const QString& message) {
+    err_ << "tarnwell-cli: " << message << '\n';
+    err_.flush();
+}
+
+void MeterCli::end(CliExit code, const QString& message) {
+    if (ended_)
+        return;
+    ended_ = true;
+    if (!message.isEmpty())
+        say(message);
+    out_.flush();
+    // From the event loop, so a caller that connects after start() still hears it.
+    QTimer::singleShot(0, this, [this, code] { emit finished(int(code)); });
+}

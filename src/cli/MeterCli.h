@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CliOptions.h"
+
+#include <QObject>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+
+class MeterLink;
+class PortFactory;
+class LiveRecorder;
+
+// One run of tarnwell-cli: opens the meter's port when the command needs it, runs the command on
+// the program's own link and commands, driven by the event loop, and tells its exit status once.
+// Data goes to standard output or the named file; messages to `err`.
+class MeterCli : public QObject {
+    Q_OBJECT
+public:
+    MeterCli(CliCommand command, PortFactory& ports, QTextStream& out, QTextStream& err,
+             QObject* parent = nullptr);
+    ~MeterCli() override;
+
+    // Starts the command; `finished` follows from the event loop (also when it fails at once).
+    void start();
+    // Ctrl-C / SIGTERM: a recording ends with a complete file; anything else is abandoned.
+    void stop();
+
+    // The "COM n" entries that stand for a device here, one "COM n<tab>device" line each.
+    static QStringList portLines(const PortFactory& ports);
+
+signals:
+    void finished(int exitCode);
+
+private:
+    bool openLink();
+    void clockGet();
+    void clockSet();
+    void intervalGet();
+    void intervalSet();
+    void say(const QString& message);
+    void end(CliExit code, const QString& message = {});
+
+    CliCommand command_;
+    PortFactory& ports_;
+    QTextStream& out_;
+    QTextStream& err_;
+    std::unique_ptr<MeterLink> link_;
+    LiveRecorder* live_ = nullptr;
+    bool ended_ = false;
+};

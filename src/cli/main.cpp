@@ -1,0 +1,36 @@
+// tarnwell-cli: the meter from a script, without a window.
+#include "CliOptions.h"
+#include "MeterCli.h"
+#include "StopSignals.h"
+#include "SystemPortFactory.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+#ifdef SIGPIPE
+    // A reader that goes away (`| head`) makes a write fail, which ends the run with status 3.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwell-cli"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const CliParse parsed = CliOptions::parse(app.arguments().mid(1));
+    if (!parsed.ok()) {
+        err << "tarnwell-cli: " << parsed.error << "\n\n" << CliOptions::usage();
+        return int(CliExit::Usage);
+    }
+
+    SystemPortFactory ports;
+    StopSignals stops;
+    MeterCli cli(parsed.command, ports, out, err);
+    QObject::connect(&stops, &StopSignals::stopRequested, &cli, &MeterCli::stop);
+    QObject::connect(&cli, &MeterCli::finished, &app, &QCoreApplication::exit);
+    cli.start();
+    return app.exec();
+}
