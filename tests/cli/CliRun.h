@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SimOnPty.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+// tarnwell-cli run as its own process against the simulator that the test serves on a pty.
+// The test's event loop answers for the meter, so every wait here pumps it.
+struct CliRun {
+    QProcess process;
+    QByteArray out;
+    QByteArray err;
+
+    // "COM 1" stands for the simulator; no other device of the machine is visible.
+    CliRun(SimOnPty& sim, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : env.keys())
+            if (name.startsWith(QLatin1String("TARNWELL_COM")))
+                env.remove(name);
+        env.insert(QStringLiteral("TARNWELL_COM1"), sim.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TARNWELL_CLI_PATH), arguments);
+    }
+    ~CliRun() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Pumps the event loop until the run ends; false when it did not within `ms`.
+    bool finish(int ms = 15000) {
+        const bool ended =
+            QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+        return ended && process.exitStatus() == QProcess::NormalExit;
+    }
+    int exitCode() const { return process.exitCode(); }
+};

@@ -1,0 +1,208 @@
+#include "CliRun.h"
+#include "CsvWriter.h"
+#include "ListFileReader.h"
+#include "LiveDecoder.h"
+#include "MeterCommands.h"
+#include "PythonCsv.h"
+#include "SimOnPty.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString argsText(const QStringList& args) {
+    return args.join(QLatin1Char(' '));
+}
+} // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+private slots:
+    void liveCountThreeGivesTheSimulatorsValues_data();
+    void liveCountThreeGivesTheSimulatorsValues();
+    void sigtermMidRunLeavesACompleteFile_data();
+    void sigtermMidRunLeavesACompleteFile();
+    void clockSetSendsThePcTime();
+    void intervalSetAndGetReachTheMeter();
+    void exitStatusAndMessage_data();
+    void exitStatusAndMessage();
+};
+
+void CliTest::liveCountThreeGivesTheSimulatorsValues_data() {
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("to a file") << true;
+    QTest::newRow("to standard output") << false;
+}
+
+void CliTest::liveCountThreeGivesTheSimulatorsValues() {
+    QFETCH(bool, toFile);
+    SimOnPty sim;
+    sim.model().setNoise(0);
+    PhaseLoad load;
+    load.volts = 231.5;
+    load.amps = 12.3;
+    load.powerFactor = 0.8;
+    load.exporting = true;
+    sim.model().setLoad(0, load);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("live.csv"));
+    QStringList args{"--port", "COM 1", "live", "--count", "3"};
+    if (toFile)
+        args << "-o" << path;
+    CliRun run(sim, args);
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    if (!toFile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(run.out);
+    }
+
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY2(rows, "python3's csv module could not read the output");
+    QCOMPARE(rows->size(), 4);
+    QCOMPARE(rows->at(0), CsvWriter::liveHeader());
+    // What the simulator sends for the same request, decoded by the program's own decoder.
+    const auto frame = sim.model().answer(Frames::Live().toByteArray());
+    QVERIFY(frame);
+    LiveReading reading;
+    QCOMPARE(DecodeLiveFrame(frame->bytes, reading), LiveDecode::Accepted);
+    const QStringList expected = CsvWriter::liveRow(QDateTime(), reading);
+    const QStringList& header = rows->at(0);
+    for (int r = 1; r <= 3; ++r) {
+        const QStringList& row = rows->at(r);
+        QCOMPARE(row.size(), 32);
+        QVERIFY2(QDateTime::fromString(row.at(0), Qt::ISODate).isValid(), qPrintable(row.at(0)));
+        QCOMPARE(row.mid(1), expected.mid(1));
+        // The load as set, read through the whole chain.
+        QCOMPARE(row.at(header.indexOf("V1 (V)")), QStringLiteral("231.5"));
+        QCOMPARE(row.at(header.indexOf("I1 (A)")), QStringLiteral("12.3"));
+        QCOMPARE(row.at(header.indexOf("PF1")), QStringLiteral("0.800"));
+        QVERIFY(row.at(header.indexOf("KW1 (kW)")).startsWith(QLatin1String("-2.27")));
+    }
+}
+
+void CliTest::sigtermMidRunLeavesACompleteFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << "run.csv";
+    QTest::newRow("list data file") << "run.tlg";
+}
+
+void CliTest::sigtermMidRunLeavesACompleteFile() {
+    QFETCH(QString, name);
+    SimOnPty sim;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    CliRun run(sim, {"--port", "COM 1", "live", "-o", path});
+    // Two rows in (the first comes with the first answer, the next a second later).
+    const auto rowsInFile = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    };
+    const int titleLines = name.endsWith(QLatin1String(".tlg")) ? 6 : 1;
+    QVERIFY(QTest::qWaitFor([&] { return rowsInFile() >= titleLines + 2; }, 10000));
+    run.process.terminate();
+    QVERIFY(run.finish());
+    QCOMPARE(run.exitCode(), 0);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.endsWith("\r\n"));
+    const int rows = int(bytes.count('\n')) - titleLines;
+    QVERIFY(rows >= 2);
+    if (titleLines == 1) {
+        const auto csv = readWithPythonCsv(path);
+        QVERIFY(csv);
+        QCOMPARE(csv->size(), rows + 1);
+        for (const QStringList& row : *csv)
+            QCOMPARE(row.size(), 32);
+    } else {
+        // The program's own reader takes it whole, as "Open" would.
+        const auto read = ListFileReader::OpenListFile(path);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.kind, ListFileReader::Kind::RealTimeList);
+        QCOMPARE(read.table.recordCount(), rows);
+        QCOMPARE(read.table.wireType, QStringLiteral("Wire Type :\t3P4W"));
+    }
+}
+
+void CliTest::clockSetSendsThePcTime() {
+    SimOnPty sim;
+    sim.model().setClock(QDateTime(QDate(2009, 1, 2), QTime(3, 4, 5)));
+    CliRun run(sim, {"--port", "COM 1", "clock", "set"});
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    const QDateTime pc = QDateTime::currentDateTime();
+    QVERIFY2(qAbs(sim.model().clock().secsTo(pc)) <= 3,
+             qPrintable(sim.model().clock().toString(Qt::ISODate)));
+    QVERIFY(run.out.startsWith("meter clock set to " + pc.toString("yyyy-MM-dd").toLatin1()));
+
+    CliRun get(sim, {"--port", "COM 1", "clock", "get"});
+    QVERIFY(get.finish());
+    QCOMPARE(get.exitCode(), 0);
+    const QDateTime read = QDateTime::fromString(QString::fromLatin1(get.out.trimmed()),
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(read.isValid() && qAbs(read.secsTo(QDateTime::currentDateTime())) <= 3,
+             get.out.constData());
+}
+
+void CliTest::intervalSetAndGetReachTheMeter() {
+    SimOnPty sim;
+    CliRun set(sim, {"--port", "COM 1", "interval", "set", "1min"});
+    QVERIFY(set.finish());
+    QVERIFY2(set.exitCode() == 0, set.err.constData());
+    QCOMPARE(sim.model().intervalIndex(), 3);
+    CliRun get(sim, {"interval", "get", "--port", "COM 1"});
+    QVERIFY(get.finish());
+    QCOMPARE(get.out, QByteArray("1min\n"));
+}
+
+void CliTest::exitStatusAndMessage_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QStringList port{"--port", "COM 1"};
+    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "";
+    QTest::newRow("bad argument") << QStringList{"live", "--count", "x"} << false << 1
+                                  << "Usage: tarnwell-cli";
+    QTest::newRow("unknown command")
+        << port + QStringList{"erase"} << false << 1 << "Usage: tarnwell-cli";
+    QTest::newRow("silent meter, live")
+        << port + QStringList{"live"} << true << 2 << "does not answer";
+    QTest::newRow("silent meter, clock")
+        << port + QStringList{"clock", "get"} << true << 2 << "does not answer";
+    QTest::newRow("silent meter, interval set")
+        << port + QStringList{"interval", "set", "5s"} << true << 2 << "does not answer";
+    QTest::newRow("no device behind COM 9")
+        << QStringList{"--port", "COM 9", "clock", "get"} << false << 2 << "no device";
+    QTest::newRow("device missing")
+        << QStringList{"--port", "/dev/no-such-tty", "clock", "get"} << false << 2 << "cannot open";
+    QTest::newRow("folder missing") << port + QStringList{"live", "-o", "/no/such/folder/x.csv"}
+                                    << false << 3 << "does not exist";
+}
+
+void CliTest::exitStatusAndMessage() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, silent);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    SimOnPty sim;
+    if (silent)
+        sim.model().setFault(MeterModel::Fault::Silent);
+    CliRun run(sim, args);
+    // A silent meter is given up on within a few seconds, not left hanging.
+    QVERIFY2(run.finish(8000), qPrintable(argsText(args)));
+    QVERIFY2(run.exitCode() == code, run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
+    if (code == 0)
+        QVERIFY(run.out.contains("Exit status"));
+    if (code == 2 || code == 3)
+        QVERIFY(run.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_Cli.moc"
