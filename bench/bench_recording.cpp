@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
     List_frm* list = recorder.list();
     // The 10000th sample, appended without the rollover, makes the full 10001-row list.
     sample();
-    list->appendSample(RecordingRow::build(n, session.liveReading, clock), clock);
+    list->appendSample(RecordingRow::build(n, session.liveReading, clock), clock,
+                       session.liveReading);
     QCoreApplication::processEvents();
     const long hwmFull = vmHwmKiB();
     const GridModel& grid = list->grid().cells();

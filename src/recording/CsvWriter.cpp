@@ -99,13 +99,18 @@ QStringList CsvWriter::liveHeader() {
     return QStringList{QStringLiteral("Time")} + quantityNames();
 }
 
-QStringList CsvWriter::liveRow(const QDateTime& at, const LiveReading& r) {
-    const float counts[QuantityCount] = {
-        r.V1, r.I1,  r.KW1,   r.KVAR1, r.KVA1, r.PF1, r.Hz1,    r.Theta1,
-        r.V2, r.I2,  r.KW2,   r.KVAR2, r.KVA2, r.PF2, r.Hz2,    r.Theta2,
-        r.V3, r.I3,  r.KW3,   r.KVAR3, r.KVA3, r.PF3, r.Hz3,    r.Theta3,
-        r.I4, r.TKW, r.TKVAR, r.TKVA,  r.TPF,  r.Hz,  r.TTheta,
-    };
+CsvWriter::LiveCounts CsvWriter::liveCounts(const LiveReading& r) {
+    return {r.V1, r.I1,  r.KW1,   r.KVAR1, r.KVA1, r.PF1, r.Hz1,   r.Theta1,
+            r.V2, r.I2,  r.KW2,   r.KVAR2, r.KVA2, r.PF2, r.Hz2,   r.Theta2,
+            r.V3, r.I3,  r.KW3,   r.KVAR3, r.KVA3, r.PF3, r.Hz3,   r.Theta3,
+            r.I4, r.TKW, r.TKVAR, r.TKVA,  r.TPF,  r.Hz,  r.TTheta};
+}
+
+QStringList CsvWriter::liveRow(const QDateTime& at, const LiveReading& reading) {
+    return liveRow(at, liveCounts(reading));
+}
+
+QStringList CsvWriter::liveRow(const QDateTime& at, const LiveCounts& counts) {
     QStringList row{isoTime(at)};
     for (int i = 0; i < QuantityCount; ++i)
         row << scaled(counts[i], quantities()[i]);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 // Comma-separated values for spreadsheets and scripts: one header line naming every quantity and
 // its unit, then one line per sample or record. Fields are quoted as RFC 4180 asks (a field with
@@ -36,6 +37,10 @@ public:
     static QStringList quantityNames();
     static QStringList liveHeader();
     static QStringList liveRow(const QDateTime& at, const LiveReading& reading);
+    // The 31 counts of a reading, as a list keeps them for a later export.
+    using LiveCounts = std::array<float, QuantityCount>;
+    static LiveCounts liveCounts(const LiveReading& reading);
+    static QStringList liveRow(const QDateTime& at, const LiveCounts& counts);
 
     static QStringList tableHeader();
     static QStringList tableRow(const RecordTable& table, int recordIndex, TableSource source);

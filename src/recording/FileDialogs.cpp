@@ -27,6 +27,17 @@ QString FileDialogs::ChooseSaveFile(UiServices& ui, QWidget* parent) {
     return path;
 }
 
+QString FileDialogs::ChooseCsvFile(UiServices& ui, QWidget* parent) {
+    QString path = ui.saveFileName(parent, QStringLiteral("Export CSV"), QString(),
+                                   QStringLiteral("CSV files (*.csv);;All Files (*)"));
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.fileName().isEmpty())
+        return {};
+    if (info.suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    return path;
+}
+
 QString FileDialogs::ChooseOpenFile(UiServices& ui, QWidget* parent) {
     return ui.openFileName(
         parent, QStringLiteral("Open"), QString(),

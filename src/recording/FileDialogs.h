@@ -15,6 +15,9 @@ public:
 
     // The save dialog for list data files; empty when the user cancelled or gave no name.
     static QString ChooseSaveFile(UiServices& ui, QWidget* parent);
+    // The save dialog of "Export CSV"; a name without an extension gets ".csv". Empty when the
+    // user cancelled or gave no name.
+    static QString ChooseCsvFile(UiServices& ui, QWidget* parent);
     // The open dialog for list data files; empty when the user cancelled.
     static QString ChooseOpenFile(UiServices& ui, QWidget* parent);
 };

@@ -26,6 +26,9 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
         }
         window = new FileListFrm(session, mainWindow);
         window->setTable(read.table);
+        window->setCsvSource(read.kind == ListFileReader::Kind::RealTimeList
+                                 ? CsvWriter::TableSource::RealTimeList
+                                 : CsvWriter::TableSource::Logger);
         window->show();
     }
     QApplication::restoreOverrideCursor();

@@ -47,16 +47,23 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
     toolbar_->setIconSize(QSize(20, 20));
     toolbar_->setAutoFillBackground(true);
     toolbar_->setPalette(QApplication::palette());
-    for (const QString& key : {QStringLiteral("Save"), QStringLiteral("Print")}) {
+    for (const QString& key :
+         {QStringLiteral("Save"), QStringLiteral("ExportCsv"), QStringLiteral("Print")}) {
         QAction* action = toolbar_->addAction(ToolbarIcons::forKey(key), key);
         action->setObjectName(key);
         action->setToolTip(key == QLatin1String("Save") ? QStringLiteral("Save As") : key);
+        if (key == QLatin1String("ExportCsv")) {
+            action->setText(QStringLiteral("Export CSV"));
+            action->setToolTip(QStringLiteral("Export CSV"));
+        }
     }
     // Printing of the list comes with the print service; until then the button cannot be pressed.
     toolbarAction(QStringLiteral("Print"))->setEnabled(false);
     connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (action->objectName() == QLatin1String("Save"))
             save();
+        else if (action->objectName() == QLatin1String("ExportCsv"))
+            exportCsv();
     });
     layout->addWidget(toolbar_);
 
@@ -101,8 +108,11 @@ void List_frm::buildHeader() {
     }
 }
 
-void List_frm::appendSample(const QStringList& cells, const QDateTime& now) {
+void List_frm::appendSample(const QStringList& cells, const QDateTime& now,
+                            const LiveReading& reading) {
     grid_->cells().addRow(cells);
+    sampleTimes_.append(now);
+    sampleCounts_.append(CsvWriter::liveCounts(reading));
     ++rowsSinceSave_;
     if (grid_->rows() > ScrollAfterRows)
         grid_->setTopRow(grid_->topRow() + 1);
@@ -141,6 +151,32 @@ void List_frm::save() {
     } else {
         qCWarning(lcRecording) << "saving the list failed:" << result.error;
         session_.ui.message(this, result.error, UiServices::Icon::Critical, windowTitle());
+    }
+}
+
+void List_frm::exportCsv() {
+    if (sampleTimes_.isEmpty()) {
+        session_.ui.message(this,
+                            QStringLiteral("The list has no recorded rows yet; nothing was "
+                                           "exported."),
+                            UiServices::Icon::Information, windowTitle());
+        return;
+    }
+    const QString path = FileDialogs::ChooseCsvFile(session_.ui, this);
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QList<QByteArray> lines;
+    lines.reserve(sampleTimes_.size() + 1);
+    lines << CsvWriter::line(CsvWriter::liveHeader());
+    for (qsizetype i = 0; i < sampleTimes_.size(); ++i)
+        lines << CsvWriter::line(CsvWriter::liveRow(sampleTimes_[i], sampleCounts_[i]));
+    QString error;
+    const bool written = CsvWriter::writeLines(path, lines, error);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        qCWarning(lcRecording) << "exporting the list failed:" << error;
+        session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvWriter.h"
 #include "Grid.h"
 #include "RecordingJournal.h"
 
@@ -25,11 +26,15 @@ public:
     Grid& grid() { return *grid_; }
     QAction* toolbarAction(const QString& key) const;
 
-    // Appends one sample row (34 cells), keeps the newest rows in view and journals the row.
-    void appendSample(const QStringList& cells, const QDateTime& now);
+    // Appends one sample row (34 cells built from `reading` at `now`), keeps the newest rows in
+    // view and journals the row. The reading's counts are kept too, for "Export CSV".
+    void appendSample(const QStringList& cells, const QDateTime& now, const LiveReading& reading);
 
     // "Save": asks for a file and writes the list as a RealTimeList file.
     void save();
+    // "Export CSV": asks for a file and writes the list's samples as CSV, at the meter's full
+    // resolution (the list's own cells round powers to 0.1 k).
+    void exportCsv();
     // The rows were written elsewhere (a ".mes" rollover file): the journal is no longer needed.
     void rowsSecured();
 
@@ -52,6 +57,8 @@ private:
     QToolBar* toolbar_ = nullptr;
     Grid* grid_ = nullptr;
     RecordingJournal journal_;
+    QList<QDateTime> sampleTimes_;
+    QList<CsvWriter::LiveCounts> sampleCounts_;
     bool journalFailureTold_ = false;
     int rowsSinceSave_ = 0; // rows of this list not yet in a saved or rolled-over file
     bool closed_ = false;

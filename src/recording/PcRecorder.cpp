@@ -34,7 +34,7 @@ void PcRecorder::RecordPcSample(const QDateTime& now) {
     // One copy of the reading, so the row holds one tick's values even if a nested event were to
     // decode a new frame while the row is being written.
     const LiveReading reading = session_.liveReading;
-    list_->appendSample(RecordingRow::build(session_.PcRecordCount, reading, now), now);
+    list_->appendSample(RecordingRow::build(session_.PcRecordCount, reading, now), now, reading);
 
     const double count = std::round(double(session_.PcRecordCount));
     if (count != 0 && std::fmod(count, RolloverSamples) == 0)

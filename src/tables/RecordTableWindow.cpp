@@ -49,13 +49,18 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     toolbar_->setIconSize(QSize(24, 24));
-    const QStringList keys = dataList
-                                 ? QStringList{QStringLiteral("Save"), QStringLiteral("Print")}
-                                 : QStringList{QStringLiteral("Print"), QStringLiteral("Plot")};
+    const QString exportKey = QStringLiteral("ExportCsv");
+    const QStringList keys =
+        dataList ? QStringList{QStringLiteral("Save"), exportKey, QStringLiteral("Print")}
+                 : QStringList{exportKey, QStringLiteral("Print"), QStringLiteral("Plot")};
     for (const QString& key : keys) {
         QAction* action = toolbar_->addAction(ToolbarIcons::forKey(key), key);
         action->setObjectName(key);
         action->setToolTip(key == QLatin1String("Save") ? QStringLiteral("Save As") : key);
+        if (key == exportKey) {
+            action->setText(QStringLiteral("Export CSV"));
+            action->setToolTip(QStringLiteral("Export CSV"));
+        }
         // Printing comes with its own window; until then its button is shown but cannot be
         // pressed.
         action->setEnabled(key != QLatin1String("Print"));
@@ -65,6 +70,8 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
             save();
         else if (action->objectName() == QLatin1String("Plot") && kind_ == Kind::FileList)
             plot();
+        else if (action->objectName() == QLatin1String("ExportCsv"))
+            exportCsv();
     });
     layout->addWidget(toolbar_);
 
@@ -252,5 +259,24 @@ void RecordTableWindow::save() {
     if (!result.ok) {
         qCWarning(lcTables) << "saving the table failed:" << result.error;
         session_.ui.message(this, result.error, UiServices::Icon::Critical, windowTitle());
+    }
+}
+
+void RecordTableWindow::exportCsv() {
+    if (recordCount() == 0) {
+        session_.ui.message(this, QStringLiteral("The table has no records; nothing was exported."),
+                            UiServices::Icon::Information, windowTitle());
+        return;
+    }
+    const QString path = FileDialogs::ChooseCsvFile(session_.ui, this);
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool written = CsvWriter::writeTable(path, table(), csvSource_, error);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        qCWarning(lcTables) << "exporting the table failed:" << error;
+        session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
     }
 }

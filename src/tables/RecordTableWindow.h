@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvWriter.h"
 #include "Grid.h"
 #include "RecordTable.h"
 
@@ -49,6 +50,12 @@ public:
     void save();
     // "Plot" (FileList only): the table's columns on the file graph wall.
     void plot();
+    // "Export CSV": asks for a file and writes the table as CSV, the four pages side by side.
+    void exportCsv();
+    // What the power cells hold: the logger's kilo-unit texts (the default), or a real-time
+    // list's units read back from its file.
+    void setCsvSource(CsvWriter::TableSource source) { csvSource_ = source; }
+    CsvWriter::TableSource csvSource() const { return csvSource_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +74,7 @@ private:
     std::array<Grid*, RecordTable::PageCount> grids_{};
     std::array<QLabel*, 3> labels_{};
     bool flagCleared_ = false;
+    CsvWriter::TableSource csvSource_ = CsvWriter::TableSource::Logger;
 };
 
 class DataListFrm : public RecordTableWindow {

@@ -1,5 +1,9 @@
+#include "CsvWriter.h"
+#include "ListFileOpener.h"
 #include "List_frm.h"
 #include "PcRecorder.h"
+#include "PythonCsv.h"
+#include "RecordTableWindow.h"
 #include "RecordingFixture.h"
 
 #include <QAction>
@@ -41,6 +45,7 @@ private slots:
     void journalsWhoseLockNamesNoLiveOwnerAreRecovered();
     void graphWallOnThdPageStopsTheTick();
     void listPlacesItselfBelowTheKeyPanel();
+    void exportCsvHasTheSamplesAtFullResolution();
     void listWindowPicture();
 };
 
@@ -355,6 +360,64 @@ void PcRecordingTest::listPlacesItselfBelowTheKeyPanel() {
     QCOMPARE(below->pos(), QPoint(panel.frameGeometry().right() + 1,
                                   panel.frameGeometry().top() + keys.frameGeometry().height()));
     below->close();
+}
+
+void PcRecordingTest::exportCsvHasTheSamplesAtFullResolution() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    list->exportCsv(); // no rows yet: said so, no dialog
+    QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY(f.ui.messages[0].text.contains(QLatin1String("no recorded rows")));
+
+    for (int i = 0; i < 3; ++i) {
+        f.session->liveReading.V1 = float(2300 + i);
+        f.session->liveReading.KW1 = 123456; // the list shows 12.3 k
+        f.session->liveReading.TKVAR = -20000;
+        recorder.tick();
+        f.clock = f.clock.addSecs(5);
+    }
+    const QString csvPath = f.programDir.filePath(QStringLiteral("samples"));
+    f.ui.saveAnswers.enqueue(csvPath);
+    list->toolbarAction(QStringLiteral("ExportCsv"))->trigger();
+    QCOMPARE(f.ui.messages.size(), 1);
+    QCOMPARE(f.ui.fileFilters.last(), QStringLiteral("CSV files (*.csv);;All Files (*)"));
+
+    const auto rows = readWithPythonCsv(csvPath + QStringLiteral(".csv"));
+    QVERIFY2(rows, "python3's csv module could not read the export");
+    QCOMPARE(rows->size(), 4);
+    const QStringList& header = rows->at(0);
+    QCOMPARE(header, CsvWriter::liveHeader());
+    for (int r = 1; r <= 3; ++r) {
+        QCOMPARE(rows->at(r).size(), 32);
+        const QDateTime at = QDateTime::fromString(rows->at(r).at(0), Qt::ISODate);
+        QCOMPARE(at, QDateTime(QDate(2026, 5, 24), QTime(15, 30, 52)).addSecs(5 * (r - 1)));
+        QCOMPARE(rows->at(r).at(header.indexOf("V1 (V)")), "230." + QString::number(r - 1));
+        QCOMPARE(rows->at(r).at(header.indexOf("KW1 (kW)")), QStringLiteral("12.3456"));
+        QCOMPARE(rows->at(r).at(header.indexOf("TKVAR (kvar)")), QStringLiteral("-2.0000"));
+    }
+
+    // Saved and opened again, the table holds the list's rounded cells: its export is in
+    // kilo-units too, from "12.3 k" and "-2000.0".
+    const QString tlg = f.programDir.filePath(QStringLiteral("samples.tlg"));
+    f.ui.saveAnswers.enqueue(tlg);
+    list->save();
+    FileListFrm* table = ListFileOpener::OpenListFile(*f.session, nullptr, tlg);
+    QVERIFY(table);
+    QCOMPARE(table->csvSource(), CsvWriter::TableSource::RealTimeList);
+    const QString tablePath = f.programDir.filePath(QStringLiteral("table.csv"));
+    f.ui.saveAnswers.enqueue(tablePath);
+    table->toolbarAction(QStringLiteral("ExportCsv"))->trigger();
+    const auto tableRows = readWithPythonCsv(tablePath);
+    QVERIFY(tableRows);
+    QCOMPARE(tableRows->size(), 4);
+    const QStringList& tableHeader = tableRows->at(0);
+    QCOMPARE(tableRows->at(3).at(0), QStringLiteral("3"));
+    QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("KW1 (kW)")), QStringLiteral("12.3"));
+    QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("TKVAR (kvar)")), QStringLiteral("-2.0000"));
+    QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("V1 (V)")), QStringLiteral("230.2"));
+    table->close();
+    list->close();
 }
 
 void PcRecordingTest::listWindowPicture() {

@@ -1,5 +1,7 @@
+#include "CsvWriter.h"
 #include "ListFileReader.h"
 #include "NullPort.h"
+#include "PythonCsv.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"
@@ -45,6 +47,7 @@ private slots:
     void tableGoesInAndComesBackUnchanged();
     void dataListSaveWritesAFileThatReadsBack();
     void failedSaveTellsTheUser();
+    void exportCsvPutsTheFourPagesSideBySide();
     void opensBelowTheDataLoggerWindow();
     void pagesAsPictures();
     void garbageHeaderTextsKeepTheWindowOnTheScreen();
@@ -180,6 +183,45 @@ void RecordTableWindowTest::failedSaveTellsTheUser() {
     QVERIFY(ui_.messages[0].text.contains(QLatin1String("does not exist")));
     window.save(); // cancelled dialog: nothing
     QCOMPARE(ui_.messages.size(), 1);
+}
+
+void RecordTableWindowTest::exportCsvPutsTheFourPagesSideBySide() {
+    DataListFrm window(*session_);
+    window.exportCsv(); // an empty table: said so, no dialog
+    QCOMPARE(ui_.messages.size(), 1);
+    QVERIFY(ui_.fileFilters.isEmpty());
+
+    const RecordTable in = sampleTable(5);
+    window.setTable(in);
+    const QString path = dir_.filePath(QStringLiteral("set.csv"));
+    ui_.saveAnswers.enqueue(path);
+    window.toolbarAction(QStringLiteral("ExportCsv"))->trigger();
+    QCOMPARE(ui_.messages.size(), 1);
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY2(rows, "python3's csv module could not read the export");
+    QCOMPARE(rows->size(), 6);
+    QCOMPARE(rows->at(0), CsvWriter::tableHeader());
+    for (int r = 0; r < 5; ++r) {
+        const QStringList& row = rows->at(r + 1);
+        QCOMPARE(row.size(), 32);
+        QCOMPARE(row.at(0), in.cell(r, RecordTable::U1, 0));
+        // Page by page, column by column, UT's empty ninth column left out.
+        int field = 1;
+        for (int p = 0; p < RecordTable::PageCount; ++p)
+            for (int k = 1; k <= (p == RecordTable::UT ? 7 : 8); ++k)
+                QCOMPARE(row.at(field++), in.cell(r, RecordTable::Page(p), k));
+    }
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.grab().save(
+        QDir::temp().filePath(QStringLiteral("tarnwell-DataListFrm-export.png"))));
+
+    // The file list window offers it too, first on its toolbar.
+    FileListFrm files(*session_);
+    QAction* exportAction = files.toolbarAction(QStringLiteral("ExportCsv"));
+    QVERIFY(exportAction && exportAction->isEnabled());
+    QCOMPARE(exportAction->toolTip(), QStringLiteral("Export CSV"));
 }
 
 void RecordTableWindowTest::opensBelowTheDataLoggerWindow() {
