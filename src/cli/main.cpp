@@ -9,11 +9,19 @@
 
 #include <csignal>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(int argc, char* argv[]) {
 #ifdef SIGPIPE
     // A reader that goes away (`| head`) makes a write fail, which ends the run with status 3.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef Q_OS_WIN
+    // Rows carry their own CR LF; a text-mode stdout would add a second CR.
+    _setmode(_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwell-cli"));
