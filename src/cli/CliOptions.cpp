@@ -185,6 +185,9 @@ CliParse CliOptions::parse(const QStringList& arguments) {
         c.format = CliCommand::Format::Tlg;
     }
 
+    if (c.what == What::LoggerDownload && c.format == CliCommand::Format::Tlg && c.output.isEmpty())
+        return {c, QStringLiteral("a \"DataList\" file needs -o FILE")};
+
     c.port = w.port.trimmed();
     if (c.needsMeter() && c.port.isEmpty())
         return {c, QStringLiteral("--port is needed: COM n or a device path")};

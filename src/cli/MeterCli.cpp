@@ -1,11 +1,14 @@
 #include "MeterCli.h"
 
+#include "HeadlessUiServices.h"
 #include "LiveRecorder.h"
+#include "LoggerCli.h"
 #include "MeterClockText.h"
 #include "MeterCommands.h"
 #include "MeterLink.h"
 #include "QtSerialPortAdapter.h"
 #include "ScanPorts.h"
+#include "Session.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -42,7 +45,11 @@ MeterCli::MeterCli(CliCommand command, PortFactory& ports, QTextStream& out, QTe
                    QObject* parent)
     : QObject(parent), command_(std::move(command)), ports_(ports), out_(out), err_(err) {}
 
-MeterCli::~MeterCli() = default;
+MeterCli::~MeterCli() {
+    // The commands hold the link's handlers; they go before the session that owns it.
+    delete live_;
+    delete logger_;
+}
 
 QStringList MeterCli::portLines(const PortFactory& ports) {
     QStringList lines;
@@ -93,7 +100,11 @@ void MeterCli::start() {
         intervalSet();
         break;
     default:
-        end(CliExit::Usage, QStringLiteral("this command is not available in this build"));
+        logger_ = new LoggerCli(
+            *session_, command_, out_, [this](const QString& m) { say(m); }, this);
+        connect(logger_, &LoggerCli::finished, this,
+                [this](CliExit code, const QString& message) { end(code, message); });
+        logger_->start();
         break;
     }
 }
@@ -101,6 +112,8 @@ void MeterCli::start() {
 void MeterCli::stop() {
     if (live_)
         live_->stop();
+    else if (logger_)
+        logger_->stop();
     else
         end(CliExit::NoMeter, QStringLiteral("stopped before the meter had answered"));
 }
@@ -121,7 +134,11 @@ bool MeterCli::openLink() {
         const QString path = command_.port;
         port = std::make_unique<QtSerialPortAdapter>([path](int) { return path; });
     }
-    link_ = std::make_unique<MeterLink>(std::move(port));
+    ui_ = std::make_unique<HeadlessUiServices>([this](const QString& m) { say(m); });
+    session_ = std::make_unique<Session>(std::move(port), *ui_);
+    // Nothing polls here but the command itself.
+    session_->SuspendPolling();
+    link_ = &session_->link;
     if (!link_->OpenPort(portText)) {
         const QString device = link_->port().deviceName();
         end(CliExit::NoMeter,

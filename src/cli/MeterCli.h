@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 
+class HeadlessUiServices;
+class LiveRecorder;
+class LoggerCli;
 class MeterLink;
 class PortFactory;
-class LiveRecorder;
+class Session;
 
 // One run of tarnwell-cli: opens the meter's port when the command needs it, runs the command on
 // the program's own link and commands, driven by the event loop, and tells its exit status once.
@@ -45,7 +48,11 @@ private:
     PortFactory& ports_;
     QTextStream& out_;
     QTextStream& err_;
-    std::unique_ptr<MeterLink> link_;
+    std::unique_ptr<HeadlessUiServices> ui_;
+    // The state of one run, as the program keeps it: the link with its port, the logger counts.
+    std::unique_ptr<Session> session_;
+    MeterLink* link_ = nullptr;
     LiveRecorder* live_ = nullptr;
+    LoggerCli* logger_ = nullptr;
     bool ended_ = false;
 };

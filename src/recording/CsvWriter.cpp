@@ -117,6 +117,18 @@ QStringList CsvWriter::liveRow(const QDateTime& at, const LiveCounts& counts) {
     return row;
 }
 
+QStringList CsvWriter::singleHeader() {
+    return QStringList{QStringLiteral("Record"), QStringLiteral("Wiring"), QStringLiteral("Time")} +
+           quantityNames();
+}
+
+QStringList CsvWriter::valueRow(const QStringList& leading, const QStringList& cells) {
+    QStringList row = leading;
+    for (const QString& cell : cells)
+        row << tableNumber(cell, false);
+    return row;
+}
+
 QStringList CsvWriter::tableHeader() {
     return QStringList{QStringLiteral("Record")} + quantityNames();
 }

@@ -42,6 +42,11 @@ public:
     static LiveCounts liveCounts(const LiveReading& reading);
     static QStringList liveRow(const QDateTime& at, const LiveCounts& counts);
 
+    // A single record of the logger: "Record", "Wiring", "Time", then the 31 quantities.
+    static QStringList singleHeader();
+    // `leading` fields as they are, then each of `cells` as tableNumber() writes it.
+    static QStringList valueRow(const QStringList& leading, const QStringList& cells);
+
     static QStringList tableHeader();
     static QStringList tableRow(const RecordTable& table, int recordIndex, TableSource source);
     // Every record of the table, header first; false with `error` set when the file could not be

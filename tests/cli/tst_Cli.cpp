@@ -1,9 +1,13 @@
 #include "CliRun.h"
 #include "CsvWriter.h"
+#include "DataLogger.h"
 #include "ListFileReader.h"
 #include "LiveDecoder.h"
 #include "MeterCommands.h"
 #include "PythonCsv.h"
+#include "RecordTableWindow.h"
+#include "ScriptedUiServices.h"
+#include "Session.h"
 #include "SimOnPty.h"
 
 #include <QFile>
@@ -25,6 +29,11 @@ private slots:
     void sigtermMidRunLeavesACompleteFile();
     void clockSetSendsThePcTime();
     void intervalSetAndGetReachTheMeter();
+    void loggerDownloadEqualsTheWindowsTable_data();
+    void loggerDownloadEqualsTheWindowsTable();
+    void loggerListAndSingleRecord();
+    void stalledDownloadKeepsTheWholeRecords();
+    void stopDuringADownloadWritesNothing();
     void exitStatusAndMessage_data();
     void exitStatusAndMessage();
 };
@@ -160,6 +169,145 @@ void CliTest::intervalSetAndGetReachTheMeter() {
     QCOMPARE(get.out, QByteArray("1min\n"));
 }
 
+namespace {
+// Set `set` as the data logger window shows it after a download from the same meter.
+RecordTable tableTheWindowShows(SimOnPty& sim, int set) {
+    ScriptedUiServices ui;
+    Session session(sim.portFor(1), ui);
+    session.SuspendPolling();
+    if (!session.link.OpenPort(QStringLiteral("1")))
+        return {};
+    DataLogger logger(session);
+    DataListFrm window(session);
+    bool ended = false;
+    QObject::connect(&logger, &DataLogger::downloadEnded, &window, [&](const DownloadOutcome& out) {
+        window.setTable(out.table);
+        ended = true;
+    });
+    logger.DownloadRecordSet(set, sim.model().recordsPerSet());
+    if (!QTest::qWaitFor([&] { return ended; }, 10000))
+        return {};
+    return window.table();
+}
+} // namespace
+
+void CliTest::loggerDownloadEqualsTheWindowsTable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("DataList file") << "set2.tlg";
+    QTest::newRow("csv") << "set2.csv";
+}
+
+void CliTest::loggerDownloadEqualsTheWindowsTable() {
+    QFETCH(QString, name);
+    SimOnPty sim;
+    sim.model().setRecordSetCount(3);
+    sim.model().setRecordsPerSet(12);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    CliRun run(sim, {"--port", "COM 1", "logger", "download", "2", "-o", path});
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QVERIFY(run.err.contains("set 2: 100%"));
+
+    const RecordTable shown = tableTheWindowShows(sim, 2);
+    QCOMPARE(shown.recordCount(), 12);
+    if (name.endsWith(QLatin1String(".tlg"))) {
+        const auto read = ListFileReader::OpenListFile(path);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.kind, ListFileReader::Kind::DataList);
+        QCOMPARE(read.table.wireType, shown.wireType);
+        QCOMPARE(read.table.dateTime, shown.dateTime);
+        QCOMPARE(read.table.interval, shown.interval);
+        QCOMPARE(read.table.recordCount(), shown.recordCount());
+        for (int r = 0; r < shown.recordCount(); ++r)
+            QCOMPARE(read.table.row(r), shown.row(r));
+    } else {
+        const auto rows = readWithPythonCsv(path);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 13);
+        QCOMPARE(rows->at(0), CsvWriter::tableHeader());
+        for (int r = 0; r < shown.recordCount(); ++r) {
+            QCOMPARE(rows->at(r + 1).size(), 32);
+            QCOMPARE(rows->at(r + 1),
+                     CsvWriter::tableRow(shown, r, CsvWriter::TableSource::Logger));
+        }
+        // The meter's own text of record 12's V1, blanks dropped.
+        const QByteArray text = sim.model().recordSetText(2);
+        QCOMPARE(rows->at(12).at(1),
+                 QString::fromLatin1(text.mid(217 + 270 * 11, 6)).remove(QLatin1Char(' ')));
+    }
+}
+
+void CliTest::loggerListAndSingleRecord() {
+    SimOnPty sim;
+    sim.model().setRecordSetCount(2);
+    sim.model().setRecordsPerSet(4);
+    sim.model().setSingleRecordCount(3);
+    CliRun list(sim, {"--port", "COM 1", "logger", "list"});
+    QVERIFY(list.finish());
+    QVERIFY2(list.exitCode() == 0, list.err.constData());
+    const QStringList lines = QString::fromUtf8(list.out).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.contains("Single records: 3"));
+    QVERIFY(lines.contains("Record sets: 2"));
+    QVERIFY(lines.contains("Memory size: " + QString::number(sim.model().memorySize())));
+    const QString start = sim.model().recordSetStart(2).toString("yyyy/MM/dd HH:mm:ss");
+    QCOMPARE(lines.last(), "2\t" + start + "\t4");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("single.csv"));
+    CliRun single(sim, {"--port", "COM 1", "logger", "single", "3", "-o", path});
+    QVERIFY(single.finish());
+    QVERIFY2(single.exitCode() == 0, single.err.constData());
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 2);
+    QCOMPARE(rows->at(0), CsvWriter::singleHeader());
+    QCOMPARE(rows->at(1).size(), 34);
+    QCOMPARE(rows->at(1).at(1), QStringLiteral("3P4W"));
+    // The meter's texts, blanks dropped: V1 at byte 198, the total angle at byte 458.
+    const QByteArray text = sim.model().singleRecordText(3);
+    QCOMPARE(rows->at(1).at(3), QString::fromLatin1(text.mid(197, 7)).trimmed());
+    QCOMPARE(rows->at(1).last(), QString::fromLatin1(text.mid(457, 7)).trimmed());
+    const QDateTime taken = QDateTime::fromString(rows->at(1).at(2), Qt::ISODate);
+    QVERIFY2(taken.isValid() && taken.date().year() >= 2000, qPrintable(rows->at(1).at(2)));
+}
+
+void CliTest::stalledDownloadKeepsTheWholeRecords() {
+    SimOnPty sim;
+    sim.model().setRecordsPerSet(5);
+    // The header and two records and a bit, then nothing.
+    sim.model().setFault(MeterModel::Fault::Stall, 215 + 270 * 2 + 100);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.csv"));
+    CliRun run(sim, {"--port", "COM 1", "logger", "download", "1", "-o", path});
+    QVERIFY(run.finish());
+    QCOMPARE(run.exitCode(), 2);
+    QVERIFY2(run.err.contains("stopped sending"), run.err.constData());
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 3);
+    QCOMPARE(rows->at(2).at(0), QStringLiteral("2"));
+}
+
+void CliTest::stopDuringADownloadWritesNothing() {
+    SimOnPty sim(/*pacing=*/true);
+    sim.model().setRecordsPerSet(200); // about 28 s at line speed
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("never.tlg"));
+    CliRun run(sim, {"--port", "COM 1", "logger", "download", "1", "-o", path});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            run.err += run.process.readAllStandardError();
+            return run.err.contains("set 1: 0%");
+        },
+        10000));
+    run.process.terminate();
+    QVERIFY(run.finish());
+    QCOMPARE(run.exitCode(), 3);
+    QVERIFY2(run.err.contains("cancelled"), run.err.constData());
+    QVERIFY(!QFile::exists(path));
+}
+
 void CliTest::exitStatusAndMessage_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("silent");
@@ -175,6 +323,13 @@ void CliTest::exitStatusAndMessage_data() {
         << port + QStringList{"live"} << true << 2 << "does not answer";
     QTest::newRow("silent meter, clock")
         << port + QStringList{"clock", "get"} << true << 2 << "does not answer";
+    QTest::newRow("silent meter, logger list")
+        << port + QStringList{"logger", "list"} << true << 2 << "does not answer";
+    QTest::newRow("no such record set")
+        << port + QStringList{"logger", "download", "9"} << false << 1 << "there is no set 9";
+    QTest::newRow("DataList to the terminal")
+        << port + QStringList{"logger", "download", "1", "--format", "tlg"} << false << 1
+        << "needs -o";
     QTest::newRow("silent meter, interval set")
         << port + QStringList{"interval", "set", "5s"} << true << 2 << "does not answer";
     QTest::newRow("no device behind COM 9")
@@ -204,5 +359,5 @@ void CliTest::exitStatusAndMessage() {
         QVERIFY(run.out.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(CliTest)
+QTEST_MAIN(CliTest)
 #include "tst_Cli.moc"

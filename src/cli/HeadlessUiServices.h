@@ -1,0 +1,31 @@
+#pragma once
+
+#include "UiServices.h"
+
+#include <functional>
+
+// The command line has nobody to show a dialog to: a message or notice goes to standard error
+// through `say`, a question is answered no, a file or printer dialog is cancelled, nothing is
+// opened or started.
+class HeadlessUiServices : public UiServices {
+public:
+    explicit HeadlessUiServices(std::function<void(const QString&)> say) : say_(std::move(say)) {}
+
+    void message(QWidget*, const QString& text, Icon, const QString&) override { say_(text); }
+    void notice(const QString& text, const QString& path, Icon) override {
+        say_(path.isEmpty() ? text : text + QStringLiteral(" (") + path + QLatin1Char(')'));
+    }
+    bool ask(QWidget*, const QString&, const QString&) override { return false; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    bool openPath(const QString&) override { return false; }
+    bool startProgram(const QString&, const QStringList&) override { return false; }
+
+private:
+    std::function<void(const QString&)> say_;
+};

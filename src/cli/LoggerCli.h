@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CliOptions.h"
+#include "CliProgress.h"
+#include "DataLogger.h"
+
+#include <QList>
+#include <QObject>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+
+class Session;
+
+// The logger commands of tarnwell-cli, on the program's own data logger steps: `logger list`,
+// `logger download N` (a "DataList" file or CSV) and `logger single N` (CSV). Every command first
+// reads the logger's counts, so a silent meter is told apart from an empty logger, and a set or
+// record number the meter does not hold is refused before anything is asked of it.
+class LoggerCli : public QObject {
+    Q_OBJECT
+public:
+    using Message = std::function<void(const QString&)>;
+
+    LoggerCli(Session& session, const CliCommand& command, QTextStream& out, Message message,
+              QObject* parent = nullptr);
+
+    void start();
+    // A download under way is cancelled and nothing is written; anything else just ends.
+    void stop();
+
+    // The single record as one CSV row: record number, wiring, time, the 31 values.
+    static QStringList singleRecordRow(int number, const SingleRecordData& record);
+    // "yy/mm/dd  hh:mm:ss" as ISO 8601 local time, or the text as it stands if it is not one.
+    static QString meterTimeText(const QString& dateTime);
+
+signals:
+    void finished(CliExit code, const QString& message);
+
+private:
+    void readCounts(std::function<void()> next);
+    void list();
+    void download();
+    void downloadEnded(const DownloadOutcome& outcome);
+    void single();
+    bool writeTable(const RecordTable& table, QString& error);
+    void end(CliExit code, const QString& message = {});
+
+    Session& session_;
+    CliCommand command_;
+    QTextStream& out_;
+    Message message_;
+    DataLogger logger_;
+    std::unique_ptr<CliProgress> progress_;
+    QList<ListedSet> sets_;
+    bool memoryRead_ = false;
+    bool stopping_ = false;
+    bool ended_ = false;
+};
