@@ -110,6 +110,9 @@ SerialPort::OpenResult QtSerialPortAdapter::open(int commPort, const QString& se
         port_.clearError();
         return OpenResult::Failed;
     }
+    // Bytes that reached the line before this open (the rest of an answer another run never
+    // read) belong to no exchange of ours: the first answer read here must be the meter's reply.
+    port_.clear(QSerialPort::Input);
     return OpenResult::Opened;
 }
 

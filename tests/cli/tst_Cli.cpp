@@ -5,6 +5,7 @@
 #include "LiveDecoder.h"
 #include "MeterCommands.h"
 #include "PythonCsv.h"
+#include "RawLine.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"
@@ -34,6 +35,7 @@ private slots:
     void loggerListAndSingleRecord();
     void stalledDownloadKeepsTheWholeRecords();
     void stopDuringADownloadWritesNothing();
+    void bytesLeftOnTheLineByAnEarlierRunAreNoAnswer();
     void exitStatusAndMessage_data();
     void exitStatusAndMessage();
 };
@@ -306,6 +308,20 @@ void CliTest::stopDuringADownloadWritesNothing() {
     QCOMPARE(run.exitCode(), 3);
     QVERIFY2(run.err.contains("cancelled"), run.err.constData());
     QVERIFY(!QFile::exists(path));
+}
+
+void CliTest::bytesLeftOnTheLineByAnEarlierRunAreNoAnswer() {
+    SimOnPty sim;
+    {
+        // A run that ended before reading its answer: the meter's bytes wait on the line.
+        RawLine earlier(sim.path());
+        QVERIFY(earlier.send(Frames::Live().toByteArray()));
+        QTest::qWait(300);
+    }
+    CliRun run(sim, {"--port", "COM 1", "logger", "list"});
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QVERIFY(run.out.contains("Record sets: "));
 }
 
 void CliTest::exitStatusAndMessage_data() {
