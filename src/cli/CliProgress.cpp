@@ -26,6 +26,9 @@ QString CliProgress::barText(const QString& what, qint64 done, qint64 total) {
 
 void CliProgress::update(qint64 done, qint64 total) {
     if (terminal_) {
+        if (drawn_ && done < total && sinceDrawn_.isValid() && sinceDrawn_.elapsed() < 100)
+            return;
+        sinceDrawn_.start();
         std::fprintf(out_, "\r%s", qPrintable(barText(what_, done, total)));
         std::fflush(out_);
         drawn_ = true;

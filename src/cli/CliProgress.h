@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
 
@@ -24,4 +25,5 @@ private:
     QString what_;
     int lastTenth_ = -1;
     bool drawn_ = false;
+    QElapsedTimer sinceDrawn_; // the bar is redrawn a few times a second, not for every byte
 };
