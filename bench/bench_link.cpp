@@ -78,7 +78,8 @@ public:
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    void print(QWidget*, const PrintRequest&) override {}
     bool openPath(const QString&) override { return false; }
     bool startProgram(const QString&, const QStringList&) override { return false; }
 };

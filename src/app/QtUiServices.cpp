@@ -1,12 +1,17 @@
 #include "QtUiServices.h"
 
 #include "NoticeBar.h"
+#include "PrintRun.h"
+#include "Printout.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QUrl>
@@ -85,9 +90,112 @@ QString QtUiServices::saveFileName(QWidget* parent, const QString& caption, cons
     return dialog.selectedFiles().constFirst();
 }
 
-bool QtUiServices::choosePrinter(QWidget* parent, QPrinter& printer) {
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+QString QtUiServices::input(QWidget* parent, const QString& prompt, const QString& title,
+                            const QString& defaultText) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(titleOr(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+bool QtUiServices::takeOverPrintButton(QPrintPreviewDialog& preview, std::function<void()> print) {
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : preview.findChildren<QAction*>()) {
+        if (action->text() != text)
+            continue;
+        QObject::disconnect(action, nullptr, &preview, nullptr);
+        QObject::connect(action, &QAction::triggered, &preview, std::move(print));
+        return true;
+    }
+    return false;
+}
+
+namespace {
+// A printer failure is told in a box that does not wait: the last page is printed from a step of
+// the event loop, where nothing may stop for the user.
+void tellFailure(QWidget* parent, const QString& text, const QString& title) {
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, titleOr(title), text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void runOnPaper(QWidget* parent, const std::shared_ptr<QPrinter>& printer, Printout printout,
+                const PrintRequest& request) {
+    auto* run = new PrintRun(printer, std::move(printout));
+    QPointer<QWidget> window(parent);
+    const QString title = request.documentName;
+    QObject::connect(run, &PrintRun::progress, run, [request](int records) {
+        if (request.progress)
+            request.progress(records);
+    });
+    QObject::connect(run, &PrintRun::finished, run,
+                     [run, window, title, request](const PrintOutcome& outcome) {
+                         if (outcome.status == PrintOutcome::Status::Failed)
+                             tellFailure(window, outcome.error, title);
+                         if (request.done)
+                             request.done(outcome);
+                         run->deleteLater();
+                     });
+    run->start();
+}
+
+void showPreview(QWidget* parent, const std::shared_ptr<QPrinter>& printer,
+                 const PrintRequest& request) {
+    auto printout = std::make_shared<Printout>(request.make ? request.make() : Printout());
+    auto* preview = new QPrintPreviewDialog(printer.get(), parent);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(QStringLiteral("Print Preview - ") + request.documentName);
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+                     [printout](QPrinter* p) { PrintRun::paintAll(*printout, *p); });
+    auto started = std::make_shared<bool>(false);
+    const bool takenOver = QtUiServices::takeOverPrintButton(*preview, [=] {
+        *started = true;
+        preview->accept();
+        runOnPaper(parent, printer, *printout, request);
+    });
+    QObject::connect(preview, &QDialog::finished, preview, [=](int result) {
+        if (*started)
+            return;
+        // Without the button taken over, the preview has printed by itself when accepted.
+        PrintOutcome outcome;
+        if (result == QDialog::Accepted && !takenOver) {
+            outcome.status = printer->printerState() == QPrinter::Error
+                                 ? PrintOutcome::Status::Failed
+                                 : PrintOutcome::Status::Printed;
+            if (!outcome.printed()) {
+                outcome.error = QStringLiteral("\"%1\" could not be printed on %2.")
+                                    .arg(request.documentName, PrintRun::printerText(*printer));
+                tellFailure(parent, outcome.error, request.documentName);
+            }
+        }
+        if (request.done)
+            request.done(outcome);
+    });
+    preview->open();
+}
+} // namespace
+
+void QtUiServices::print(QWidget* parent, const PrintRequest& request) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(request.documentName);
+    printer->setPageOrientation(request.orientation);
+    auto* dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Every page is printed: there is no page range to choose.
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [=](int result) {
+        if (result != QDialog::Accepted) {
+            if (request.done)
+                request.done(PrintOutcome());
+            return;
+        }
+        showPreview(parent, printer, request);
+    });
+    dialog->open();
 }
 
 bool QtUiServices::openPath(const QString& path) {

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class NoticeBar;
 class QFileDialog;
+class QPrintPreviewDialog;
 
 // The dialogs of the running program: Qt message boxes, file and printer dialogs, and the
 // desktop's handlers for documents and programs.
@@ -21,7 +23,9 @@ public:
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
-    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    QString input(QWidget* parent, const QString& prompt, const QString& title,
+                  const QString& defaultText) override;
+    void print(QWidget* parent, const PrintRequest& request) override;
     bool openPath(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
 
@@ -31,6 +35,10 @@ public:
     // The dialog's own filter texts are shown without the pattern part, so "Data files(*.tlg)"
     // reads as written while the pattern after it does the matching.
     static void configureFileDialog(QFileDialog& dialog, const QString& filter);
+    // The preview's own Print button would ask for the printer a second time; the user chose it
+    // before the preview, so the button calls `print` instead. False where the preview has no
+    // such button (its Print then asks again, and prints all the same).
+    static bool takeOverPrintButton(QPrintPreviewDialog& preview, std::function<void()> print);
 
 private:
     struct PendingNotice {

@@ -5,8 +5,8 @@
 #include <functional>
 
 // The command line has nobody to show a dialog to: a message or notice goes to standard error
-// through `say`, a question is answered no, a file or printer dialog is cancelled, nothing is
-// opened or started.
+// through `say`, a question is answered no, an input box or a file dialog is cancelled, nothing is
+// printed, opened or started.
 class HeadlessUiServices : public UiServices {
 public:
     explicit HeadlessUiServices(std::function<void(const QString&)> say) : say_(std::move(say)) {}
@@ -22,7 +22,8 @@ public:
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    void print(QWidget*, const PrintRequest&) override {}
     bool openPath(const QString&) override { return false; }
     bool startProgram(const QString&, const QStringList&) override { return false; }
 

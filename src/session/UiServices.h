@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class QWidget;
-class QPrinter;
+struct PrintRequest;
 
 // Every dialog the program shows and everything it asks the system to open or start goes through
 // here. The production implementation shows Qt dialogs; the test one answers from a script and
@@ -34,8 +34,17 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
-    // The printer dialog (printer, orientation, copies); false when cancelled.
-    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+    // An input box with OK and Cancel. The text as the user left it; an empty text when the
+    // user cancelled.
+    virtual QString input(QWidget* parent, const QString& prompt, const QString& title,
+                          const QString& defaultText) = 0;
+    // A printout: the printer dialog (printer, orientation, copies; a PDF file is one of the
+    // choices), then, once the user confirms it, the request's make() builds the printout, a
+    // print preview shows it, and its Print button puts it on paper page by page. Returns at
+    // once: the dialogs do not hold up the caller, the polling or the recording, and what is
+    // printed is what the window held when the user confirmed the printer dialog. The request's
+    // done() tells how it ended; a failure has been told to the user by then.
+    virtual void print(QWidget* parent, const PrintRequest& request) = 0;
     // Opens a document or folder with the system's default handler.
     virtual bool openPath(const QString& path) = 0;
     // Starts a program without waiting for it.

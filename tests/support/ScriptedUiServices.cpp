@@ -1,6 +1,9 @@
 #include "ScriptedUiServices.h"
 
+#include "PrintRun.h"
+
 #include <QPrinter>
+#include <memory>
 
 void ScriptedUiServices::message(QWidget*, const QString& text, Icon icon, const QString& title) {
     messages.append({text, icon, title});
@@ -29,14 +32,50 @@ QString ScriptedUiServices::saveFileName(QWidget*, const QString&, const QString
     return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
 }
 
-bool ScriptedUiServices::choosePrinter(QWidget*, QPrinter& printer) {
+QString ScriptedUiServices::input(QWidget*, const QString& prompt, const QString&, const QString&) {
+    inputPrompts.append(prompt);
+    return inputAnswers.isEmpty() ? QString() : inputAnswers.dequeue();
+}
+
+void ScriptedUiServices::print(QWidget* parent, const PrintRequest& request) {
     ++printerDialogs;
+    printerDialogOrientations.append(request.orientation);
+    if (whilePrinterDialogShown)
+        whilePrinterDialogShown();
     const QString pdf = printerPdfAnswers.isEmpty() ? QString() : printerPdfAnswers.dequeue();
-    if (pdf.isEmpty())
-        return false;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    return true;
+    const auto end = [this, request](const PrintOutcome& outcome) {
+        printOutcomes.append(outcome);
+        if (request.done)
+            request.done(outcome);
+    };
+    if (pdf.isEmpty()) {
+        end(PrintOutcome());
+        return;
+    }
+    printouts.append(request.make ? request.make() : Printout());
+    ++previews;
+    if (!previewAnswers.isEmpty() && !previewAnswers.dequeue()) {
+        end(PrintOutcome());
+        return;
+    }
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(request.documentName);
+    printer->setPageOrientation(request.orientation);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    auto* run = new PrintRun(printer, printouts.constLast());
+    QObject::connect(run, &PrintRun::progress, run, [request](int records) {
+        if (request.progress)
+            request.progress(records);
+    });
+    QObject::connect(run, &PrintRun::finished, run,
+                     [this, run, parent, end, request](const PrintOutcome& outcome) {
+                         if (outcome.status == PrintOutcome::Status::Failed)
+                             message(parent, outcome.error, Icon::Critical, request.documentName);
+                         end(outcome);
+                         run->deleteLater();
+                     });
+    run->start();
 }
 
 bool ScriptedUiServices::openPath(const QString& path) {

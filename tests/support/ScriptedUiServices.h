@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Printout.h"
 #include "UiServices.h"
 
 #include <QList>
@@ -30,7 +31,11 @@ public:
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
-    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    QString input(QWidget* parent, const QString& prompt, const QString& title,
+                  const QString& defaultText) override;
+    // Prints for real, into the PDF file the script names, page by page through the event loop
+    // as the program does; a test waits for `printOutcomes` to grow.
+    void print(QWidget* parent, const PrintRequest& request) override;
     bool openPath(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
 
@@ -38,8 +43,14 @@ public:
     QQueue<bool> askAnswers;
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
+    // Input boxes: the texts typed; an empty queue cancels.
+    QQueue<QString> inputAnswers;
     // Printer dialog: a PDF file to print into, or an empty text to cancel.
     QQueue<QString> printerPdfAnswers;
+    // Print preview: true prints, false closes it; an empty queue prints.
+    QQueue<bool> previewAnswers;
+    // Runs while the printer dialog is "shown" (before the user confirms it).
+    std::function<void()> whilePrinterDialogShown;
     // Runs while the save dialog is "shown", to look at the program's state at that moment.
     std::function<void()> whileSaveDialogShown;
 
@@ -50,7 +61,12 @@ public:
     QStringList fileFilters;
     QStringList openedPaths;
     QStringList startedPrograms;
+    QStringList inputPrompts;
     int printerDialogs = 0;
+    QList<QPageLayout::Orientation> printerDialogOrientations;
+    QList<Printout> printouts; // as made when the printer dialog was confirmed
+    int previews = 0;
+    QList<PrintOutcome> printOutcomes;
 
     QStringList messageTexts() const;
     QStringList noticeTexts() const;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "PrintPages.h"
+#include "Printout.h"
+
+#include <QObject>
+#include <QPainter>
+#include <QTimer>
+#include <memory>
+
+class QPrinter;
+
+// Puts a printout on a printer one page per turn of the event loop, so that the windows stay
+// responsive and the polling and recording ticks keep their time while a long list is printed.
+// The busy cursor shows from start() to the end. A printer that cannot be opened, refuses a page
+// or reports an error ends the run with an outcome that names the printer and what failed.
+class PrintRun : public QObject {
+    Q_OBJECT
+public:
+    PrintRun(std::shared_ptr<QPrinter> printer, Printout printout, QObject* parent = nullptr);
+    ~PrintRun() override;
+
+    // Opens the printer and prints the first page at the next turn of the event loop;
+    // `finished` comes once, at the end (at once when the printer cannot be opened).
+    void start();
+
+    // Every page at once into `printer`: what a print preview asks for. Returns the page count.
+    static int paintAll(const Printout& printout, QPrinter& printer);
+    // The printer as the user knows it: "the printer "name"", or "the PDF file "path"".
+    static QString printerText(const QPrinter& printer);
+
+signals:
+    // Records (lines after the printout's head lines) on paper so far.
+    void progress(int records);
+    void finished(const PrintOutcome& outcome);
+
+private:
+    void step();
+    void finish(PrintOutcome::Status status, const QString& what = QString());
+    void setBusy(bool busy);
+
+    std::shared_ptr<QPrinter> printer_;
+    Printout printout_;
+    std::unique_ptr<PrintPages> pages_;
+    QPainter painter_;
+    QTimer stepTimer_;
+    int page_ = 0;
+    bool busy_ = false;
+    bool ended_ = false;
+};
