@@ -2,6 +2,8 @@
 
 #include "FileDialogs.h"
 #include "ListFileWriter.h"
+#include "ListPrintout.h"
+#include "Printout.h"
 #include "ProgressCaption.h"
 #include "RecordingLog.h"
 #include "RecordingRow.h"
@@ -15,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -57,13 +60,13 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
             action->setToolTip(QStringLiteral("Export CSV"));
         }
     }
-    // Printing of the list comes with the print service; until then the button cannot be pressed.
-    toolbarAction(QStringLiteral("Print"))->setEnabled(false);
     connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (action->objectName() == QLatin1String("Save"))
             save();
         else if (action->objectName() == QLatin1String("ExportCsv"))
             exportCsv();
+        else if (action->objectName() == QLatin1String("Print"))
+            print();
     });
     layout->addWidget(toolbar_);
 
@@ -178,6 +181,44 @@ void List_frm::exportCsv() {
         qCWarning(lcRecording) << "exporting the list failed:" << error;
         session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
     }
+}
+
+void List_frm::print() {
+    if (grid_->rows() < 2) {
+        session_.ui.message(this, QStringLiteral("The list has no samples to print yet."),
+                            UiServices::Icon::Information, windowTitle());
+        return;
+    }
+    QAction* printButton = toolbarAction(QStringLiteral("Print"));
+    // One printout at a time; the button comes back when it has ended.
+    printButton->setEnabled(false);
+    QPointer<List_frm> self(this);
+    auto caption = std::make_shared<QString>(windowTitle());
+    PrintRequest request;
+    request.documentName = windowTitle();
+    // A sample line is wider than a portrait page can take at 8 points.
+    request.orientation = QPageLayout::Landscape;
+    request.make = [self, caption] {
+        Printout printout;
+        if (!self)
+            return printout;
+        *caption = self->windowTitle();
+        printout.lines = ListPrintout::lines(self->grid_->cells().dataCells(), self->wiringText(),
+                                             self->session_.PcIntervalMs);
+        printout.headLines = ListPrintout::HeadLines;
+        return printout;
+    };
+    request.progress = [self](int records) {
+        if (self)
+            self->setWindowTitle(QString::number(records) + QStringLiteral(" record(s) completed"));
+    };
+    request.done = [self, caption, printButton](const PrintOutcome&) {
+        if (!self)
+            return;
+        self->setWindowTitle(*caption);
+        printButton->setEnabled(true);
+    };
+    session_.ui.print(this, request);
 }
 
 void List_frm::rowsSecured() {

@@ -35,6 +35,9 @@ public:
     // "Export CSV": asks for a file and writes the list's samples as CSV, at the meter's full
     // resolution (the list's own cells round powers to 0.1 k).
     void exportCsv();
+    // "Print": the printer dialog; the list's rows as they are when the user confirms it go to
+    // the printer, while recording goes on. The caption counts the printed rows meanwhile.
+    void print();
     // The rows were written elsewhere (a ".mes" rollover file): the journal is no longer needed.
     void rowsSecured();
 
