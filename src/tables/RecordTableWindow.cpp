@@ -3,7 +3,9 @@
 #include "AllPlotFrm.h"
 #include "FileDialogs.h"
 #include "ListFileWriter.h"
+#include "Printout.h"
 #include "ProgressCaption.h"
+#include "RecordTablePrintout.h"
 #include "Session.h"
 #include "TablesLog.h"
 #include "ToolbarIcons.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -61,9 +64,6 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
             action->setText(QStringLiteral("Export CSV"));
             action->setToolTip(QStringLiteral("Export CSV"));
         }
-        // Printing comes with its own window; until then its button is shown but cannot be
-        // pressed.
-        action->setEnabled(key != QLatin1String("Print"));
     }
     connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (action->objectName() == QLatin1String("Save") && kind_ == Kind::DataList)
@@ -72,6 +72,8 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
             plot();
         else if (action->objectName() == QLatin1String("ExportCsv"))
             exportCsv();
+        else if (action->objectName() == QLatin1String("Print"))
+            print();
     });
     layout->addWidget(toolbar_);
 
@@ -279,4 +281,45 @@ void RecordTableWindow::exportCsv() {
         qCWarning(lcTables) << "exporting the table failed:" << error;
         session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
     }
+}
+
+void RecordTableWindow::print() {
+    RecordTable::Page page = RecordTable::U1;
+    for (;;) {
+        const PhasePrompt::Answer answer = PhasePrompt::judge(
+            session_.ui.input(this, PhasePrompt::text(), QString(), PhasePrompt::defaultAnswer()));
+        if (answer.outcome == PhasePrompt::Outcome::AskAgain)
+            continue;
+        if (answer.outcome != PhasePrompt::Outcome::Print)
+            return;
+        page = answer.page;
+        break;
+    }
+    QAction* printButton = toolbarAction(QStringLiteral("Print"));
+    // One printout at a time; the button comes back when it has ended.
+    printButton->setEnabled(false);
+    QPointer<RecordTableWindow> self(this);
+    auto caption = std::make_shared<QString>(windowTitle());
+    PrintRequest request;
+    request.documentName = windowTitle() + QLatin1Char(' ') + RecordTable::pageName(page);
+    request.make = [self, caption, page] {
+        Printout printout;
+        if (!self)
+            return printout;
+        *caption = self->windowTitle();
+        printout.lines = RecordTablePrintout::lines(self->table(), page);
+        printout.headLines = RecordTablePrintout::HeadLines;
+        return printout;
+    };
+    request.progress = [self](int records) {
+        if (self)
+            self->setWindowTitle(QString::number(records) + QStringLiteral(" record(s) completed"));
+    };
+    request.done = [self, caption, printButton](const PrintOutcome&) {
+        if (!self)
+            return;
+        self->setWindowTitle(*caption);
+        printButton->setEnabled(true);
+    };
+    session_.ui.print(this, request);
 }

@@ -56,6 +56,9 @@ public:
     // list's units read back from its file.
     void setCsvSource(CsvWriter::TableSource source) { csvSource_ = source; }
     CsvWriter::TableSource csvSource() const { return csvSource_; }
+    // "Print": asks which phase, then the printer dialog; that page of the table as it is when
+    // the user confirms goes to the printer. The caption counts the printed records meanwhile.
+    void print();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
