@@ -8,6 +8,9 @@
 #include "NormalPic.h"
 #include "NoticeBar.h"
 #include "PanelRules.h"
+#include "PrintFonts.h"
+#include "PrintPicture.h"
+#include "Printout.h"
 #include "Session.h"
 #include "ThdPic.h"
 #include "UiServices.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -83,6 +87,17 @@ Panel::Panel(Session& session, QWidget* parent)
     ComLbl->installEventFilter(this);
 
     intervals_ = new IntervalPanels(session_, area);
+
+    // The time stamp of a printed page. It sits where the toolbar is, so it only shows on paper,
+    // when the toolbar is out of the picture.
+    DateTimeLbl = new QLabel(QStringLiteral("Label3"), this);
+    DateTimeLbl->setObjectName(QStringLiteral("DateTimeLbl"));
+    QFont stampFont = PrintFonts::font(QStringLiteral("Times New Roman"), 18);
+    stampFont.setBold(true);
+    DateTimeLbl->setFont(stampFont);
+    DateTimeLbl->adjustSize();
+    DateTimeLbl->hide();
+    connect(HarmonicPic_, &HarmonicPic::printRequested, this, &Panel::Command1_Click);
 
     connect(HarmonicPic_, &HarmonicPic::selectionChosen, this, &Panel::harmonicChosen);
     connect(&session_.Timer1, &QTimer::timeout, this, &Panel::Timer1_Timer);
@@ -190,6 +205,39 @@ void Panel::harmonicChosen(int order, int phase) {
     Session* session = &session_;
     SelectHarmonic(session_.link, order, phase, session,
                    [session](bool) { session->ResumePolling(); });
+}
+
+QImage Panel::stampedPicture() {
+    DateTimeLbl->setText(session_.now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    DateTimeLbl->adjustSize();
+    DateTimeLbl->move(0, 0);
+    // The toolbar leaves the picture but not the layout: the pages stay where they are, with the
+    // stamp in the strip above them. It is back before the window is drawn again.
+    const bool toolbarShown = !Toolbar1->isHidden();
+    layout()->setEnabled(false);
+    Toolbar1->hide();
+    DateTimeLbl->show();
+    DateTimeLbl->raise();
+    const QImage picture = PrintPicture::of(*this);
+    DateTimeLbl->hide();
+    Toolbar1->setVisible(toolbarShown);
+    layout()->setEnabled(true);
+    return picture;
+}
+
+void Panel::Command1_Click() {
+    QPointer<Panel> self(this);
+    PrintRequest request;
+    request.documentName = QStringLiteral("Harmonic");
+    // The window is wider than it is tall.
+    request.orientation = QPageLayout::Landscape;
+    request.make = [self] {
+        Printout printout;
+        if (self)
+            printout.picture = self->stampedPicture();
+        return printout;
+    };
+    session_.ui.print(this, request);
 }
 
 void Panel::ComLbl_Click() {

@@ -8,6 +8,7 @@ class HarmonicPic;
 class IntervalPanels;
 class NoticeBar;
 class NormalPic;
+class QImage;
 class QLabel;
 class QToolBar;
 class Session;
@@ -35,6 +36,14 @@ public:
     void showLiveReading();
 
     QToolBar* toolbar() const { return Toolbar1; }
+    QLabel* dateTimeLbl() const { return DateTimeLbl; }
+
+    // The harmonic page's "Print": the printer dialog, then the window's picture as it is when
+    // the user confirms it, stamped with the date and time and without the toolbar.
+    void Command1_Click();
+    // The client area without the toolbar, DateTimeLbl stamped with the present date and time
+    // where the toolbar was; the toolbar is back when this returns.
+    QImage stampedPicture();
     IntervalPanels& intervalPanels() const { return *intervals_; }
     NormalPic* normalPic() const { return NormalPic_; }
     ThdPic* thdPic() const { return ThdPic_; }
@@ -66,6 +75,7 @@ private:
     bool tickUnderWay_ = false;
     QToolBar* Toolbar1;
     QLabel* ComLbl;
+    QLabel* DateTimeLbl;
     NormalPic* NormalPic_;
     ThdPic* ThdPic_;
     HarmonicPic* HarmonicPic_;

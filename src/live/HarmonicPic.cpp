@@ -44,7 +44,7 @@ HarmonicPic::HarmonicPic(QWidget* parent) : QWidget(parent) {
     Command1 = new QPushButton(QStringLiteral("Print"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(540, 12, 84, 28);
-    Command1->setEnabled(false);
+    connect(Command1, &QPushButton::clicked, this, &HarmonicPic::printRequested);
 
     PhaseFm = PageStyle::frame(this, "PhaseFm", "U1", {16, 56, 296, 300});
     PageStyle::label(PhaseFm, "VoltageLbl", "Voltage", {16, 40, 260, 22}, K::Title, 11);

@@ -23,6 +23,8 @@ signals:
     // The user picked an entry in either list. A list without a selection (the meter reported a
     // value it has no entry for) counts as its first entry.
     void selectionChosen(int order, int phase);
+    // "Print" was pressed: the main window prints its picture.
+    void printRequested();
 
 private:
     void emitChoice();

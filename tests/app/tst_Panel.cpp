@@ -5,6 +5,7 @@
 #include "NormalPic.h"
 #include "Panel.h"
 #include "PluggableSim.h"
+#include "PrintPicture.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"
 #include "SimOnPty.h"
@@ -15,12 +16,16 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <ctime>
 
@@ -120,6 +125,7 @@ private slots:
     void ticksNeverPileUpBehindTheLine();
     void unpluggedMeterShowsNoComAndComesBackWhenPluggedIn();
     void harmonicListsFollowTheMeterAndOnlyTheUserSends();
+    void harmonicPagePrintsTheStampedWindowWithoutItsToolbar();
     void aChoiceMadeWhileTheTickWaitsIsSentAfterIt();
     void anOrderOrPhaseOutsideTheListsKeepsThePanelRunning();
     void pcIntervalPanel();
@@ -390,6 +396,75 @@ void PanelTest::harmonicListsFollowTheMeterAndOnlyTheUserSends() {
                  QList<QByteArray>{bytes({0x45, 2, 8, 2, 0, 0, 0, 0})});
     QTRY_COMPARE(int(rig.sim.model().harmonicOrder()), 8);
     QTRY_VERIFY(rig.session.pollingEnabled());
+}
+
+void PanelTest::harmonicPagePrintsTheStampedWindowWithoutItsToolbar() {
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.sim.model().pressKeys(MeterModel::KeyMag, 0);
+    QVERIFY(rig.tick());
+    rig.session.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(3, 18, 43)); };
+    rig.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.panel));
+    QVERIFY(!rig.panel.harmonicPic()->isHidden());
+    rig.session.ResumePolling(); // the timers run as in the program
+
+    // What the window looks like at the moment the stamp is drawn into the picture.
+    struct AtPaint : QObject {
+        QToolBar* toolbar = nullptr;
+        int paints = 0;
+        bool toolbarShown = true;
+        QString stamp;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                toolbarShown = toolbar->isVisible();
+                stamp = static_cast<QLabel*>(watched)->text();
+            }
+            return false;
+        }
+    } atPaint;
+    atPaint.toolbar = rig.panel.toolbar();
+    rig.panel.dateTimeLbl()->installEventFilter(&atPaint);
+
+    bool pollingDuringDialog = false;
+    rig.ui.whilePrinterDialogShown = [&] { pollingDuringDialog = rig.session.pollingEnabled(); };
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("harmonic.pdf"));
+    rig.ui.printerPdfAnswers.enqueue(pdf);
+    rig.child<QPushButton>("Command1")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !rig.ui.printOutcomes.isEmpty(); }, 10000));
+    QVERIFY(rig.ui.printOutcomes[0].printed());
+    QCOMPARE(rig.ui.printOutcomes[0].pages, 1);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QCOMPARE(rig.ui.printerDialogOrientations[0], QPageLayout::Landscape);
+
+    QCOMPARE(atPaint.paints, 1);
+    QVERIFY(!atPaint.toolbarShown);
+    QCOMPARE(atPaint.stamp, QStringLiteral("2026/12/13 03:18:43"));
+    // The picture is the whole client area; where the toolbar was, only the stamp shows.
+    const QImage picture = rig.ui.printouts[0].picture;
+    QCOMPARE(picture.size(), rig.panel.size() * PrintPicture::Scale);
+    const QRect stamp(QPoint(0, 0), rig.panel.dateTimeLbl()->size() * PrintPicture::Scale);
+    const QRect strip(stamp.right() + 1, 0, picture.width() - stamp.width(),
+                      rig.panel.toolbar()->height() * PrintPicture::Scale);
+    const auto colours = [&](const QRect& r) {
+        QSet<QRgb> seen;
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2)
+                seen.insert(picture.pixel(x, y));
+        return seen;
+    };
+    QCOMPARE(colours(strip).size(), 1);
+    QVERIFY(colours(stamp).size() > 2);
+
+    // Afterwards: the toolbar is back, the stamp hidden under it, polling never stopped.
+    QVERIFY(pollingDuringDialog);
+    QVERIFY(rig.panel.toolbar()->isVisible());
+    QVERIFY(rig.panel.dateTimeLbl()->isHidden());
+    QVERIFY(rig.session.Timer1.isActive() && rig.session.Timer2.isActive());
+    QVERIFY(!QApplication::overrideCursor());
+    rig.session.SuspendPolling();
 }
 
 void PanelTest::aChoiceMadeWhileTheTickWaitsIsSentAfterIt() {
