@@ -1,7 +1,10 @@
 #include "SingleGraphWindow.h"
 
 #include "NumEdit.h"
+#include "PrintPicture.h"
+#include "Printout.h"
 #include "Session.h"
+#include "UiServices.h"
 #include "WallIndex.h"
 
 #include <QApplication>
@@ -11,7 +14,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -212,13 +217,12 @@ void SingleGraphWindow::buildControls() {
     CmdReset->setObjectName(QStringLiteral("CmdReset"));
     CmdPrint = new QPushButton(QStringLiteral("Print Graph"), FrmGraphic);
     CmdPrint->setObjectName(QStringLiteral("CmdPrint"));
-    // Printing of graphs is not part of this version yet.
-    CmdPrint->setEnabled(false);
     buttons->addWidget(CmdReset);
     buttons->addWidget(CmdPrint);
     right->addLayout(buttons);
     row->addLayout(right);
     connect(CmdReset, &QPushButton::clicked, this, &SingleGraphWindow::CmdReset_Click);
+    connect(CmdPrint, &QPushButton::clicked, this, &SingleGraphWindow::CmdPrint_Click);
 
     connect(CWGraph1, &GraphControl::cursorChanged, this, &SingleGraphWindow::showCursorReadout);
 }
@@ -307,4 +311,40 @@ void SingleGraphWindow::CmdReset_Click() {
         axisMin(k)->setMarked(false);
         axisMax(k)->setMarked(false);
     }
+}
+
+QImage SingleGraphWindow::printPicture() {
+    const QColor background = CWGraph1->backgroundColor();
+    CWGraph1->setBackgroundColor(Qt::white);
+    const int scale = PrintPicture::Scale;
+    QImage picture(QSize(twips(11550), height()) * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.translate(twips(720), twips(720));
+        CWGraph1->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    CWGraph1->setBackgroundColor(background);
+    return picture;
+}
+
+void SingleGraphWindow::CmdPrint_Click() {
+    QPointer<SingleGraphWindow> self(this);
+    PrintRequest request;
+    request.documentName = windowTitle();
+    request.orientation = QPageLayout::Landscape;
+    request.make = [self] {
+        Printout printout;
+        if (self)
+            printout.picture = self->printPicture();
+        return printout;
+    };
+    // One printout at a time; the button comes back when it has ended.
+    CmdPrint->setEnabled(false);
+    request.done = [self](const PrintOutcome&) {
+        if (self)
+            self->CmdPrint->setEnabled(true);
+    };
+    session_.ui.print(this, request);
 }

@@ -8,6 +8,7 @@
 #include <span>
 
 class NumEdit;
+class QImage;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -59,6 +60,13 @@ public:
     void applyRanges();
     void showCursorReadout(int cursor, double x, double y);
     void CmdReset_Click();
+    // "Print Graph": the printer dialog, then the graph as it is when the user confirms it.
+    void CmdPrint_Click();
+    // The window's client area as it goes on paper: white, without the "Graphic Plot" frame,
+    // wider than on screen, the graph on a white background with a half-inch margin above and to
+    // its left. Composed without moving anything on the screen; the graph's own background comes
+    // back before this returns.
+    QImage printPicture();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,11 +4,15 @@
 #include "WallIndex.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
 #include <cmath>
 
 using Axis = GraphControl::Axis;
@@ -39,6 +43,7 @@ private slots:
     void cursorReadoutUsesTheQuantitysFormat_data();
     void cursorReadoutUsesTheQuantitysFormat();
     void cursorComesToTheMiddleOfTheZoomedViewAndLeavesItsReadout();
+    void printGraphPutsTheGraphOnWhiteAndLeavesTheWindowAsItWas();
 
 private:
     SingleGraphWindow* open(int quantityIndex, const QVector<double>& series, Range valueRange);
@@ -124,7 +129,7 @@ void SingleGraphWindowTest::openingFillsTheEditsInTheQuantitysFormat() {
              QStringLiteral("Normal mode"));
     QVERIFY(!w->graph()->cursorVisible(1));
     QVERIFY(!w->graph()->cursorVisible(2));
-    QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("CmdPrint"))->isEnabled());
+    QVERIFY(w->findChild<QPushButton*>(QStringLiteral("CmdPrint"))->isEnabled());
     QCOMPARE(GraphTestRig::points(w->graph()).size(), 250);
     QCOMPARE(GraphTestRig::points(w->graph()).last(), QPointF(250, 0.9));
 
@@ -293,6 +298,60 @@ void SingleGraphWindowTest::cursorComesToTheMiddleOfTheZoomedViewAndLeavesItsRea
     QVERIFY(!g->cursorVisible(1));
     QCOMPARE(x->text(), QStringLiteral("151"));
     QCOMPARE(y->text(), QStringLiteral("234.0"));
+}
+
+void SingleGraphWindowTest::printGraphPutsTheGraphOnWhiteAndLeavesTheWindowAsItWas() {
+    QVector<double> series;
+    for (int k = 0; k < 100; ++k)
+        series << (k % 2 ? 1.0 : 0.0);
+    SingleGraphWindow* w = open(0, series, {-1, 2});
+    QVERIFY(w);
+    const QColor grey(200, 200, 200);
+    w->graph()->setBackgroundColor(grey);
+    auto* frame = w->findChild<QGroupBox*>(QStringLiteral("FrmGraphic"));
+    auto* button = w->findChild<QPushButton*>(QStringLiteral("CmdPrint"));
+    const QRect windowAt = w->geometry();
+    const QRect graphAt = w->graph()->geometry();
+    const auto unchanged = [&] {
+        return w->geometry() == windowAt && w->graph()->geometry() == graphAt &&
+               frame->isVisible() && w->graph()->backgroundColor() == grey && button->isEnabled();
+    };
+
+    button->click(); // the printer dialog is cancelled
+    QCOMPARE(rig->ui.printerDialogs, 1);
+    QVERIFY(rig->ui.printouts.isEmpty());
+    QVERIFY(unchanged());
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("graph.pdf"));
+    rig->ui.printerPdfAnswers.enqueue(pdf);
+    button->click();
+    QVERIFY(QTest::qWaitFor([&] { return rig->ui.printOutcomes.size() == 2; }, 10000));
+    QVERIFY(rig->ui.printOutcomes[1].printed());
+    QCOMPARE(rig->ui.printOutcomes[1].pages, 1);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QVERIFY(unchanged());
+
+    // 770 pixels wide (11550 twips), the graph 48 pixels (720 twips) from the top and the left
+    // on white, nothing of the frame below it.
+    const QImage picture = rig->ui.printouts[0].picture;
+    const int s = int(picture.devicePixelRatio());
+    QCOMPARE(picture.size(), QSize(770, w->height()) * s);
+    const auto colours = [&](const QRect& r) {
+        QSet<QRgb> seen;
+        for (int y = r.top() * s; y < (r.bottom() + 1) * s; y += 3)
+            for (int x = r.left() * s; x < (r.right() + 1) * s; x += 3)
+                seen.insert(picture.pixel(x, y) & 0xffffff);
+        return seen;
+    };
+    const QRect graph(QPoint(48, 48), graphAt.size());
+    QCOMPARE(colours(QRect(0, 0, 770, 48)), QSet<QRgb>{0xffffff});
+    QCOMPARE(colours(QRect(0, graph.bottom() + 1, 770, w->height() - graph.bottom() - 1)),
+             QSet<QRgb>{0xffffff});
+    QVERIFY(colours(graph).size() > 2);
+    // The graph's own background, in its corner, is white on paper.
+    QCOMPARE(colours(QRect(graph.topLeft(), QSize(6, 6))), QSet<QRgb>{0xffffff});
+    QCOMPARE(colours(QRect(graph.bottomRight() - QPoint(5, 5), QSize(6, 6))), QSet<QRgb>{0xffffff});
 }
 
 QTEST_MAIN(SingleGraphWindowTest)
