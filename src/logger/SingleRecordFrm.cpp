@@ -2,13 +2,18 @@
 
 #include "DataLogger.h"
 #include "LoggerLog.h"
+#include "PrintPicture.h"
+#include "Printout.h"
 #include "RecordSetParser.h"
+#include "Session.h"
+#include "UiServices.h"
 #include "WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,7 +68,7 @@ SingleRecordFrm::SingleRecordFrm(DataLogger& logger, QWidget* mainWindow)
     PrintBtn_->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(0, 192, 0); }"
                                             "QPushButton:disabled { color: rgb(96, 96, 96); }"));
     PrintBtn_->setToolTip(QStringLiteral("Print the record"));
-    PrintBtn_->setEnabled(false); // printing comes with the print service
+    connect(PrintBtn_, &QPushButton::clicked, this, &SingleRecordFrm::PrintBtn_Click);
     top->addWidget(PrintBtn_);
     top->addSpacing(16);
     // The values size to their text: room is kept for the widest the meter sends.
@@ -184,4 +189,23 @@ void SingleRecordFrm::showRecord(const SingleRecordData& d) {
             values_[r][c]->setText(WithoutBlanks(text));
         }
     emit recordShown();
+}
+
+void SingleRecordFrm::PrintBtn_Click() {
+    QPointer<SingleRecordFrm> self(this);
+    PrintRequest request;
+    request.documentName = windowTitle();
+    request.make = [self] {
+        Printout printout;
+        if (self)
+            printout.picture = PrintPicture::of(*self);
+        return printout;
+    };
+    // One printout at a time; the button comes back when it has ended.
+    PrintBtn_->setEnabled(false);
+    request.done = [self](const PrintOutcome&) {
+        if (self)
+            self->PrintBtn_->setEnabled(true);
+    };
+    logger_.session().ui.print(this, request);
 }

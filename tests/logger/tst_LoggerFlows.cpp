@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -317,7 +318,7 @@ void LoggerFlowsTest::singleRecordOpensWithRecordOneAndReadsEachPick() {
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.itemText(2), QStringLiteral("3"));
     QCOMPARE(single->windowTitle(), QStringLiteral("Single Record"));
-    QVERIFY(!single->PrintBtn().isEnabled());
+    QVERIFY(single->PrintBtn().isEnabled());
     const SingleRecordData one = SingleRecordData::fromAnswer(rig.sim.model().singleRecordText(1));
     QCOMPARE(single->WireTypeVal().text(), one.WireType);
     QVERIFY(single->DateTimeVal().text().contains(QLatin1String("  ")));
@@ -333,6 +334,28 @@ void LoggerFlowsTest::singleRecordOpensWithRecordOneAndReadsEachPick() {
     QCOMPARE(single->value(7, 3)->text(), WithoutBlanks(three.Theta[3]));
     QCOMPARE(single->value(0, 3)->text(), WithoutBlanks(three.Current[3]));
     QVERIFY(!single->value(2, 1)->text().contains(u' '));
+    QVERIFY(rig.session.pollingEnabled());
+
+    // Print: cancelled, nothing; confirmed, the window's picture on one page. Polling goes on
+    // while the user chooses.
+    single->PrintBtn().click();
+    QCOMPARE(rig.ui.printerDialogs, 1);
+    QVERIFY(rig.ui.printouts.isEmpty());
+    QVERIFY(single->PrintBtn().isEnabled());
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("single.pdf"));
+    rig.ui.printerPdfAnswers.enqueue(pdf);
+    bool pollingDuringDialog = false;
+    rig.ui.whilePrinterDialogShown = [&] { pollingDuringDialog = rig.session.pollingEnabled(); };
+    single->PrintBtn().click();
+    QTRY_COMPARE(rig.ui.printOutcomes.size(), 2);
+    QVERIFY(rig.ui.printOutcomes[1].printed());
+    QCOMPARE(rig.ui.printOutcomes[1].pages, 1);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QVERIFY(pollingDuringDialog);
+    const QImage picture = rig.ui.printouts[0].picture;
+    QCOMPARE(picture.size() / picture.devicePixelRatio(), single->size());
+    QVERIFY(single->PrintBtn().isEnabled());
     QVERIFY(rig.session.pollingEnabled());
 }
 
