@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -149,6 +150,9 @@ void showPreview(QWidget* parent, const std::shared_ptr<QPrinter>& printer,
     auto* preview = new QPrintPreviewDialog(printer.get(), parent);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowTitle(QStringLiteral("Print Preview - ") + request.documentName);
+    // Large enough to read a page and to show every button of its toolbar.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        preview->resize(screen->availableSize() * 4 / 5);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [printout](QPrinter* p) { PrintRun::paintAll(*printout, *p); });
     auto started = std::make_shared<bool>(false);

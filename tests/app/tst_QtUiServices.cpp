@@ -3,6 +3,8 @@
 #include "NoticeBar.h"
 #include "NullPort.h"
 #include "PcRecorder.h"
+#include "PdfText.h"
+#include "Printout.h"
 #include "ProgramName.h"
 #include "QtUiServices.h"
 #include "Session.h"
@@ -11,6 +13,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,6 +32,8 @@ private slots:
     void noticesWaitForTheMainWindowAndStayUntilDismissed();
     void rowsKeepComingWhileANoticeIsUp();
     void windowTitlesAreTheirCaptionsAlone();
+    void printShowsTheDialogThenThePreviewAndPrintsWithoutAskingAgain();
+    void cancelledPrinterDialogMakesAndPrintsNothing();
 };
 
 void QtUiServicesTest::fileDialogsShowTheFilterTextsAsWritten() {
@@ -138,6 +146,99 @@ void QtUiServicesTest::windowTitlesAreTheirCaptionsAlone() {
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
     ProgramName::apply();
+}
+
+namespace {
+template <typename Dialog> Dialog* shownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+} // namespace
+
+// The real printer dialog and print preview, offscreen, printing to a PDF file.
+void QtUiServicesTest::printShowsTheDialogThenThePreviewAndPrintsWithoutAskingAgain() {
+    QtUiServices ui;
+    QWidget window;
+    window.show();
+    int made = 0;
+    QList<PrintOutcome> outcomes;
+    PrintRequest request;
+    request.documentName = QStringLiteral("List");
+    request.orientation = QPageLayout::Landscape;
+    request.make = [&] {
+        ++made;
+        Printout printout;
+        printout.lines = {QStringLiteral("Wire Type :\t3P4W"), QString(),
+                          QStringLiteral("00001  230.5    1.2 k")};
+        printout.headLines = 2;
+        return printout;
+    };
+    request.done = [&](const PrintOutcome& outcome) { outcomes << outcome; };
+    ui.print(&window, request);
+
+    // The dialog is open and the caller has its event loop back; nothing is made yet.
+    auto* dialog = shownDialog<QPrintDialog>();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+    QCOMPARE(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(made, 0);
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    QVERIFY(printers && file);
+    const int pdfPrinter = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+    QVERIFY(pdfPrinter >= 0);
+    printers->setCurrentIndex(pdfPrinter);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+    file->setText(pdf);
+    dialog->accept();
+    QCOMPARE(made, 1);
+
+    // The preview shows the printout; its Print puts it on paper with the printer chosen.
+    auto* preview = shownDialog<QPrintPreviewDialog>();
+    QVERIFY(preview);
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    QVERIFY(pages);
+    QTRY_COMPARE(pages->pageCount(), 1);
+    QVERIFY(!QFileInfo::exists(pdf));
+    QAction* print = nullptr;
+    for (QAction* a : preview->findChildren<QAction*>())
+        if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+            print = a;
+    QVERIFY(print);
+    print->trigger();
+    QVERIFY(!shownDialog<QPrintDialog>()); // not asked for the printer a second time
+    QTRY_COMPARE(outcomes.size(), 1);
+    QVERIFY(outcomes[0].printed());
+    QVERIFY(!shownDialog<QPrintPreviewDialog>());
+    QCOMPARE(made, 1);
+    QCOMPARE(PdfText::read(pdf).words(0), (QStringList{"Wire Type : 3P4W", "00001 230.5 1.2 k"}));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void QtUiServicesTest::cancelledPrinterDialogMakesAndPrintsNothing() {
+    QtUiServices ui;
+    QWidget window;
+    window.show();
+    int made = 0;
+    QList<PrintOutcome> outcomes;
+    PrintRequest request;
+    request.documentName = QStringLiteral("Harmonic");
+    request.make = [&] {
+        ++made;
+        return Printout();
+    };
+    request.done = [&](const PrintOutcome& outcome) { outcomes << outcome; };
+    ui.print(&window, request);
+    auto* dialog = shownDialog<QPrintDialog>();
+    QVERIFY(dialog);
+    dialog->reject();
+    QTRY_COMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes[0].status, PrintOutcome::Status::Cancelled);
+    QCOMPARE(made, 0);
+    QVERIFY(!shownDialog<QPrintPreviewDialog>());
 }
 
 QTEST_MAIN(QtUiServicesTest)
