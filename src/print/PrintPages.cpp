@@ -15,6 +15,7 @@ constexpr qreal WidthAllowance = 1.01;
 PrintPages::PrintPages(const Printout& printout, QPaintDevice& device, QSizeF area)
     : printout_(printout), device_(device), area_(area),
       font_(PrintFonts::font(printout.fontFamily, printout.pointSize)), metrics_(font_, &device) {
+    latin1Advances_.fill(-1);
     if (printout_.isPicture())
         return;
     ascent_ = metrics_.ascent();
@@ -44,6 +45,12 @@ int PrintPages::linesThrough(int page) const {
 }
 
 qreal PrintPages::advance(QChar c) const {
+    if (c.unicode() < latin1Advances_.size()) {
+        qreal& a = latin1Advances_[c.unicode()];
+        if (a < 0)
+            a = metrics_.horizontalAdvance(c);
+        return a;
+    }
     auto it = advances_.constFind(c.unicode());
     if (it != advances_.constEnd())
         return *it;
@@ -72,7 +79,9 @@ void PrintPages::paintPage(QPainter& painter, int page) const {
         painter.restore();
         return;
     }
-    painter.scale(scale_, scale_);
+    // An identity scale would still switch the painter to its transformed (slower) text path.
+    if (scale_ < 1)
+        painter.scale(scale_, scale_);
     painter.setFont(font_);
     painter.setPen(Qt::black);
     const int first = page * linesPerPage_;
@@ -87,14 +96,13 @@ void PrintPages::paintPage(QPainter& painter, int page) const {
         while (from <= line.size()) {
             qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
             const qsizetype end = tab < 0 ? line.size() : tab;
-            if (end > from) {
-                const QString piece = line.mid(from, end - from);
+            const QString piece = line.mid(from, end - from);
+            if (!piece.isEmpty())
                 painter.drawText(QPointF(x, baseline), piece);
-                x += metrics_.horizontalAdvance(piece);
-            }
             if (tab < 0)
                 break;
-            x = nextTabStop(x);
+            // Measured only where a tab follows: measuring is as dear as drawing.
+            x = nextTabStop(x + metrics_.horizontalAdvance(piece));
             from = tab + 1;
         }
     }

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QSizeF>
+#include <array>
 
 class QPainter;
 class QPaintDevice;
@@ -48,5 +49,7 @@ private:
     qreal tabStop_ = 1;
     qreal scale_ = 1;
     int linesPerPage_ = 1;
+    // Advances of the Latin-1 characters (all a list or table holds) at hand, others looked up.
+    mutable std::array<qreal, 256> latin1Advances_;
     mutable QHash<char16_t, qreal> advances_;
 };

@@ -93,7 +93,8 @@ void RecordTablePrintingTest::phaseQuestion() {
     if (!heading.isEmpty()) {
         QVERIFY(waitForPrintout());
         QVERIFY(ui_.printOutcomes[0].printed());
-        QCOMPARE(PdfText::read(out_.filePath(QStringLiteral("phase.pdf"))).words(0).at(3), heading);
+        QCOMPARE(PdfText::read(out_.filePath(QStringLiteral("phase.pdf"))).words(0).value(3),
+                 heading);
     }
     QCOMPARE(window.windowTitle(), QStringLiteral("DataList"));
     QVERIFY(session_->pollingEnabled());
@@ -139,7 +140,9 @@ void RecordTablePrintingTest::wideCellsAreWidenedNeverCut() {
 
     // 10 characters: the next field follows without a blank. 11: widened, one blank after it.
     // 50: kept whole although the line is then wider than the page.
-    const QString record = PdfText::read(pdf).words(0).at(4);
+    const QStringList lines = PdfText::read(pdf).words(0);
+    QCOMPARE(lines.size(), 5);
+    const QString& record = lines.at(4);
     QCOMPARE(record, QStringLiteral("0001 12345678901.02 ABCDEFGHIJK 1.04 1.05 1.06 1.07 ") +
                          QString(50, 'W'));
     QCOMPARE(window.windowTitle(), QStringLiteral("DataList"));
