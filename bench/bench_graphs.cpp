@@ -9,6 +9,7 @@
 // Figures and floors are measured in turns (floor, figure, floor, figure, ...) so that a busy
 // moment of the machine hits both, and the median of the turns is reported. Everything runs
 // offscreen; queued replots are delivered as the event loop would deliver them.
+#include "BenchSupport.h"
 #include "GraphHistory.h"
 #include "LiveGraphs.h"
 #include "NullPort.h"
@@ -32,29 +33,6 @@
 
 namespace {
 
-class QuietUi : public UiServices {
-public:
-    void message(QWidget*, const QString& text, Icon, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void notice(const QString& text, const QString&, Icon) override {
-        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
-    }
-    bool ask(QWidget*, const QString&, const QString&) override { return false; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    void print(QWidget*, const PrintRequest&) override {}
-    bool openPath(const QString&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-};
-
 long statusKiB(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -64,11 +42,6 @@ long statusKiB(const char* field) {
         if (line.startsWith(key))
             return line.mid(key.size()).trimmed().split(' ').first().toLong();
     return -1;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 template <typename F> double timeMs(F&& f) {

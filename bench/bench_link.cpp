@@ -6,6 +6,7 @@
 //   blocked time spent inside event handlers per tick (the event loop can serve nothing else
 //           meanwhile), and the longest single handler seen
 // Figure and floor run in turns (floor, figure, floor, figure, ...); medians are reported.
+#include "BenchSupport.h"
 #include "Panel.h"
 #include "Session.h"
 #include "SystemPortFactory.h"
@@ -61,27 +62,6 @@ public:
 
 private:
     int depth_ = 0;
-};
-
-class QuietUi : public UiServices {
-public:
-    void message(QWidget*, const QString& text, Icon, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void notice(const QString& text, const QString&, Icon) override {
-        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
-    }
-    bool ask(QWidget*, const QString&, const QString&) override { return false; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void print(QWidget*, const PrintRequest&) override {}
-    bool openPath(const QString&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
 };
 
 struct Turn {
@@ -166,11 +146,6 @@ struct PanelPoller {
     Session session;
     Panel panel;
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 //     divided by the line's 1920 bytes per second;
 //   - decoding that set into a shown DataListFrm (model filled, view attached) vs a bare loop
 //     that cuts the same 31 fields out of the same bytes and drops their blanks.
+#include "BenchSupport.h"
 #include "DataLogger.h"
 #include "LoggerAnswers.h"
 #include "MeterModel.h"
@@ -32,27 +33,6 @@ namespace {
 constexpr int Records = 255;
 constexpr double LineBytesPerSecond = 1920.0;
 constexpr int DecodeTurns = 101;
-
-class QuietUi : public UiServices {
-public:
-    void message(QWidget*, const QString& text, Icon, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void notice(const QString& text, const QString&, Icon) override {
-        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
-    }
-    bool ask(QWidget*, const QString&, const QString&) override { return false; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void print(QWidget*, const PrintRequest&) override {}
-    bool openPath(const QString&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-};
 
 struct Transfer {
     qsizetype bytes = 0;
@@ -148,11 +128,6 @@ std::vector<std::string> bareDecode(const QByteArray& text, int records) {
         }
     }
     return cells;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void row(const char* what, double figure, double floor, const char* unit) {

@@ -2,6 +2,7 @@
 // pixels, on this machine's real list of serial devices. The floor is a bare Qt dialog with the
 // same controls (a bar, four buttons, a list of sixteen entries, a label), measured in turns with
 // the figure in the same run; the median of the turns is reported.
+#include "BenchSupport.h"
 #include "NullPort.h"
 #include "PortFrm.h"
 #include "Session.h"
@@ -22,23 +23,6 @@
 #include <vector>
 
 namespace {
-
-class QuietUi : public UiServices {
-public:
-    void message(QWidget*, const QString&, Icon, const QString&) override {}
-    void notice(const QString&, const QString&, Icon) override {}
-    bool ask(QWidget*, const QString&, const QString&) override { return false; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void print(QWidget*, const PrintRequest&) override {}
-    bool openPath(const QString&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-};
 
 // Notes when a window starts drawing for the first time. The clock is read right there: work the
 // window leaves for later turns of the event loop may run in the same processEvents() call.
@@ -90,11 +74,6 @@ QWidget* bareDialog() {
         list->addItem(QStringLiteral("COM  %1").arg(n));
     (new QLabel(QStringLiteral("COM  1 -> /dev/ttyS0"), d))->setGeometry(6, 86, 161, 36);
     return d;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

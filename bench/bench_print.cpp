@@ -6,6 +6,7 @@
 //   the print preview's pages (QPrintPreviewWidget)              vs  the same widget drawing the
 //                                                                    same lines bare
 // Figures and floors are measured in turns and the medians reported.
+#include "BenchSupport.h"
 #include "ListPrintout.h"
 #include "PrintFonts.h"
 #include "PrintPages.h"
@@ -72,11 +73,6 @@ int bareLines(QPainter& painter, QPrinter& printer, const QStringList& lines) {
         y += fm.lineSpacing();
     }
     return pages;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct PaperRun {

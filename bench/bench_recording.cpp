@@ -6,6 +6,7 @@
 //   peak memory with a full list                           vs  peak memory before the list
 // Each figure and its floor are measured in turns (floor, figure, floor, figure, ...) so that a
 // busy moment of the machine hits both, and the median of the turns is reported.
+#include "BenchSupport.h"
 #include "ListFileOpener.h"
 #include "ListFileReader.h"
 #include "ListFileWriter.h"
@@ -33,27 +34,6 @@
 
 namespace {
 
-class QuietUi : public UiServices {
-public:
-    void message(QWidget*, const QString& text, Icon, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void notice(const QString& text, const QString&, Icon) override {
-        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
-    }
-    bool ask(QWidget*, const QString&, const QString&) override { return false; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void print(QWidget*, const PrintRequest&) override {}
-    bool openPath(const QString&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-};
-
 long vmHwmKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -73,11 +53,6 @@ template <typename F> double bestMs(int runs, F&& f) {
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
     return best;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Runs `f` once and returns its time in milliseconds.

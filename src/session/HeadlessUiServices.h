@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// The command line has nobody to show a dialog to: a message or notice goes to standard error
-// through `say`, a question is answered no, an input box or a file dialog is cancelled, nothing is
+// For a run with nobody to show a dialog to (the command line, the benchmarks): a message or notice
+// goes to `say`, a question is answered no, an input box or a file dialog is cancelled, nothing is
 // printed, opened or started.
 class HeadlessUiServices : public UiServices {
 public:
