@@ -4,6 +4,7 @@
 #include "ListFileWriter.h"
 #include "ListPrintout.h"
 #include "Printout.h"
+#include "RecordsPrintRequest.h"
 #include "ProgressCaption.h"
 #include "RecordingLog.h"
 #include "RecordingRow.h"
@@ -189,35 +190,16 @@ void List_frm::print() {
                             UiServices::Icon::Information, windowTitle());
         return;
     }
-    QAction* printButton = toolbarAction(QStringLiteral("Print"));
-    // One printout at a time; the button comes back when it has ended.
-    printButton->setEnabled(false);
-    QPointer<List_frm> self(this);
-    auto caption = std::make_shared<QString>(windowTitle());
-    PrintRequest request;
-    request.documentName = windowTitle();
+    PrintRequest request =
+        recordsPrintRequest(this, toolbarAction(QStringLiteral("Print")), [this] {
+            Printout printout;
+            printout.lines = ListPrintout::lines(grid_->cells().dataCells(), wiringText(),
+                                                 session_.PcIntervalMs);
+            printout.headLines = ListPrintout::HeadLines;
+            return printout;
+        });
     // A sample line is wider than a portrait page can take at 8 points.
     request.orientation = QPageLayout::Landscape;
-    request.make = [self, caption] {
-        Printout printout;
-        if (!self)
-            return printout;
-        *caption = self->windowTitle();
-        printout.lines = ListPrintout::lines(self->grid_->cells().dataCells(), self->wiringText(),
-                                             self->session_.PcIntervalMs);
-        printout.headLines = ListPrintout::HeadLines;
-        return printout;
-    };
-    request.progress = [self](int records) {
-        if (self)
-            self->setWindowTitle(QString::number(records) + QStringLiteral(" record(s) completed"));
-    };
-    request.done = [self, caption, printButton](const PrintOutcome&) {
-        if (!self)
-            return;
-        self->setWindowTitle(*caption);
-        printButton->setEnabled(true);
-    };
     session_.ui.print(this, request);
 }
 

@@ -6,6 +6,7 @@
 #include "Printout.h"
 #include "ProgressCaption.h"
 #include "RecordTablePrintout.h"
+#include "RecordsPrintRequest.h"
 #include "Session.h"
 #include "TablesLog.h"
 #include "ToolbarIcons.h"
@@ -295,31 +296,13 @@ void RecordTableWindow::print() {
         page = answer.page;
         break;
     }
-    QAction* printButton = toolbarAction(QStringLiteral("Print"));
-    // One printout at a time; the button comes back when it has ended.
-    printButton->setEnabled(false);
-    QPointer<RecordTableWindow> self(this);
-    auto caption = std::make_shared<QString>(windowTitle());
-    PrintRequest request;
-    request.documentName = windowTitle() + QLatin1Char(' ') + RecordTable::pageName(page);
-    request.make = [self, caption, page] {
-        Printout printout;
-        if (!self)
+    PrintRequest request =
+        recordsPrintRequest(this, toolbarAction(QStringLiteral("Print")), [this, page] {
+            Printout printout;
+            printout.lines = RecordTablePrintout::lines(table(), page);
+            printout.headLines = RecordTablePrintout::HeadLines;
             return printout;
-        *caption = self->windowTitle();
-        printout.lines = RecordTablePrintout::lines(self->table(), page);
-        printout.headLines = RecordTablePrintout::HeadLines;
-        return printout;
-    };
-    request.progress = [self](int records) {
-        if (self)
-            self->setWindowTitle(QString::number(records) + QStringLiteral(" record(s) completed"));
-    };
-    request.done = [self, caption, printButton](const PrintOutcome&) {
-        if (!self)
-            return;
-        self->setWindowTitle(*caption);
-        printButton->setEnabled(true);
-    };
+        });
+    request.documentName += QLatin1Char(' ') + RecordTable::pageName(page);
     session_.ui.print(this, request);
 }
