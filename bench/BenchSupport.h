@@ -2,6 +2,7 @@
 
 #include "HeadlessUiServices.h"
 
+#include <QProcess>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -21,3 +22,18 @@ public:
               std::fprintf(stderr, "told: %s\n", qPrintable(text));
           }) {}
 };
+
+// Starts metersim as a process of its own (paced at 19200 baud unless told otherwise) and returns
+// the device it serves, or an empty string, told on standard error, when it did not start.
+inline QString startMetersim(QProcess& meter, const QString& program,
+                             const QStringList& arguments = {}) {
+    meter.setProgram(program);
+    meter.setArguments(arguments);
+    meter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    meter.start();
+    if (!meter.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
+        return {};
+    }
+    return QString::fromLocal8Bit(meter.readLine().trimmed());
+}

@@ -154,14 +154,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     QProcess meter;
-    meter.setProgram(QStringLiteral(METERSIM_PATH));
-    meter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    meter.start();
-    if (!meter.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "cannot start %s\n", METERSIM_PATH);
+    const QString device = startMetersim(meter, QStringLiteral(METERSIM_PATH));
+    if (device.isEmpty())
         return 1;
-    }
-    const QString device = QString::fromLocal8Bit(meter.readLine().trimmed());
     std::printf("metersim on %s, paced at 19200 baud; %d turns of %d ms each\n", qPrintable(device),
                 Turns, TurnMs);
 

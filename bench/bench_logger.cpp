@@ -173,16 +173,12 @@ int main(int argc, char** argv) {
     }
 
     QProcess meter;
-    meter.setProgram(QStringLiteral(METERSIM_PATH));
-    meter.setArguments({QStringLiteral("--record-sets"), QStringLiteral("1"),
-                        QStringLiteral("--records-per-set"), QString::number(Records)});
-    meter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    meter.start();
-    if (!meter.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "cannot start %s\n", METERSIM_PATH);
+    const QString device = startMetersim(
+        meter, QStringLiteral(METERSIM_PATH),
+        {QStringLiteral("--record-sets"), QStringLiteral("1"), QStringLiteral("--records-per-set"),
+         QString::number(Records)});
+    if (device.isEmpty())
         return 1;
-    }
-    const QString device = QString::fromLocal8Bit(meter.readLine().trimmed());
     std::printf("downloading a %d-record set (%lld bytes) from metersim on %s at 19200 baud\n",
                 Records, qlonglong(expected), qPrintable(device));
     const Transfer floor = bareDownload(device, expected);
