@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
+#include <utility>
 
 namespace {
 QMessageBox::Icon boxIcon(UiServices::Icon icon) {
@@ -39,8 +40,38 @@ QString titleOr(const QString& title) {
 } // namespace
 
 void QtUiServices::message(QWidget* parent, const QString& text, Icon icon, const QString& title) {
-    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, parent);
-    box.exec();
+    messages_.append({parent, parent != nullptr, text, icon, title});
+    if (!messageShown_)
+        showNextMessage();
+}
+
+// One box at a time, opened without waiting for it: the next is opened when it closes.
+void QtUiServices::showNextMessage() {
+    while (!messages_.isEmpty()) {
+        const PendingMessage m = messages_.takeFirst();
+        if (m.hadParent && !m.parent)
+            continue; // its window has gone, and what it said with it
+        auto* box = new QMessageBox(boxIcon(m.icon), titleOr(m.title), m.text, QMessageBox::Ok,
+                                    m.parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        messageShown_ = true;
+        // Closed by the user, or gone with its window: either way the next one follows.
+        QObject::connect(box, &QObject::destroyed, [this] {
+            messageShown_ = false;
+            showNextMessage();
+        });
+        box->open();
+        return;
+    }
+    const auto then = std::exchange(afterMessages_, {});
+    for (const auto& f : then)
+        f();
+}
+
+void QtUiServices::afterMessages(std::function<void()> then) {
+    afterMessages_.append(std::move(then));
+    if (!messageShown_)
+        showNextMessage();
 }
 
 bool QtUiServices::ask(QWidget* parent, const QString& text, const QString& title) {

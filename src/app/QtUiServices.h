@@ -29,6 +29,9 @@ public:
     bool openPath(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
 
+    // Runs `then` once no message box is up or waiting (at once when none is).
+    void afterMessages(std::function<void()> then);
+
     // Where notices go once the main window stands; those that came earlier are shown now.
     void setNoticeBar(NoticeBar* bar);
 
@@ -46,6 +49,18 @@ private:
         QString path;
         Icon icon;
     };
+    struct PendingMessage {
+        QPointer<QWidget> parent;
+        bool hadParent = false;
+        QString text;
+        Icon icon;
+        QString title;
+    };
+    void showNextMessage();
+
+    QList<PendingMessage> messages_;
+    bool messageShown_ = false;
+    QList<std::function<void()>> afterMessages_;
     QPointer<NoticeBar> noticeBar_;
     QList<PendingNotice> pending_;
 };

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
             QApplication::quit();
         });
         if (!panel->load()) {
-            QApplication::exit(1);
+            // The program ends once the user has read why.
+            ui.afterMessages([] { QApplication::exit(1); });
             return;
         }
         panel->show();

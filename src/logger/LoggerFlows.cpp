@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QMainWindow>
-#include <QTimer>
 
 namespace {
 const QString NoData = QStringLiteral("No data!!!");
@@ -63,11 +62,8 @@ bool LoggerFlows::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void LoggerFlows::tellLater(QWidget* parent, const QString& text) {
-    QPointer<QWidget> where(parent);
-    QTimer::singleShot(0, this, [this, where, text] {
-        session_.ui.message(where ? where.data() : &panel_, text, UiServices::Icon::Critical);
-    });
+void LoggerFlows::tell(QWidget* parent, const QString& text) {
+    session_.ui.message(parent ? parent : &panel_, text, UiServices::Icon::Critical);
 }
 
 void LoggerFlows::SDMemory() {
@@ -86,7 +82,7 @@ void LoggerFlows::SDMemory() {
     logger_.ReadLoggerCounts(this, [this] {
         if (session_.RecordSetCount == 0) {
             session_.ResumePolling();
-            tellLater(&panel_, NoData);
+            tell(&panel_, NoData);
             return;
         }
         if (memory_) // pressed twice before the meter answered
@@ -105,7 +101,7 @@ void LoggerFlows::startDownload(const ListedSet& set) {
     if (logger_.downloading())
         return;
     if (!set.byteSize) {
-        tellLater(memory_, QStringLiteral("The meter did not tell the length of set %1, so it "
+        tell(memory_, QStringLiteral("The meter did not tell the length of set %1, so it "
                                           "cannot be downloaded. Press Data Logger to list the "
                                           "sets again.")
                                .arg(set.number));
@@ -178,7 +174,7 @@ void LoggerFlows::SingleRecord() {
     logger_.ReadLoggerCounts(this, [this] {
         if (session_.SingleRecordCount == 0) {
             session_.ResumePolling();
-            tellLater(&panel_, NoData);
+            tell(&panel_, NoData);
             return;
         }
         // A fresh window, so that its list starts empty.

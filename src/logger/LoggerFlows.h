@@ -43,8 +43,8 @@ protected:
 private:
     void startDownload(const ListedSet& set);
     void downloadEnded(const DownloadOutcome& outcome);
-    // A message box from the main event loop, never from inside an exchange's handler.
-    void tellLater(QWidget* parent, const QString& text);
+    // A message box over `parent` (the main window when there is none); it does not wait.
+    void tell(QWidget* parent, const QString& text);
 
     Session& session_;
     QMainWindow& panel_;

@@ -15,8 +15,10 @@ public:
 
     virtual ~UiServices() = default;
 
-    // A message box with one OK button. It waits for the user, so it is only for a user's own
-    // action (a click), never for something a timer found: use notice() for that.
+    // A message box with one OK button. Returns at once: the box stays until the user closes it
+    // while the program goes on, and boxes asked for meanwhile follow one after another in the
+    // order they were asked for. For what answers a user's own action; what a timer found while
+    // nobody asked goes to notice().
     virtual void message(QWidget* parent, const QString& text, Icon icon = Icon::Critical,
                          const QString& title = QString()) = 0;
     // A line in the main window that tells the user something without stopping anything: it

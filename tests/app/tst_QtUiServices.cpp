@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -29,6 +30,7 @@ class QtUiServicesTest : public QObject {
     Q_OBJECT
 private slots:
     void fileDialogsShowTheFilterTextsAsWritten();
+    void messagesDoNotWaitAndFollowOneAnother();
     void noticesWaitForTheMainWindowAndStayUntilDismissed();
     void rowsKeepComingWhileANoticeIsUp();
     void windowTitlesAreTheirCaptionsAlone();
@@ -61,6 +63,46 @@ void QtUiServicesTest::fileDialogsShowTheFilterTextsAsWritten() {
         QCOMPARE(dialog.nameFilters().last(), QStringLiteral("All Files (*.*) (*)"));
         QVERIFY(dialog.nameFilters().first().endsWith(QLatin1String(" (*.tlg)")));
     }
+}
+
+// A message box opens without holding up its caller (no event loop of its own); boxes asked for
+// together come one after another in order, one whose window has gone is passed over, and what
+// waits for the messages runs when the last is closed.
+void QtUiServicesTest::messagesDoNotWaitAndFollowOneAnother() {
+    QtUiServices ui;
+    auto shownBoxes = [] {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                texts << box->text();
+        return texts;
+    };
+    QWidget window;
+    window.show();
+    auto* gone = new QWidget;
+    gone->show();
+    bool after = false;
+    ui.message(&window, QStringLiteral("Open Port Error"));
+    ui.message(gone, QStringLiteral("about a window that closes"));
+    ui.message(nullptr, QStringLiteral("No Device !!!"));
+    ui.afterMessages([&] { after = true; });
+    // Back here at once, with the first box up and the others waiting.
+    QTRY_COMPARE(shownBoxes(), QStringList{"Open Port Error"});
+    delete gone;
+    for (const char* text : {"Open Port Error", "No Device !!!"}) {
+        QTRY_COMPARE(shownBoxes(), QStringList{QString::fromLatin1(text)});
+        QVERIFY(!after);
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        box->button(QMessageBox::Ok)->click();
+    }
+    QTRY_VERIFY(after);
+    QVERIFY(shownBoxes().isEmpty());
+
+    // With no box up, what waits runs at once.
+    bool now = false;
+    ui.afterMessages([&] { now = true; });
+    QVERIFY(now);
 }
 
 void QtUiServicesTest::noticesWaitForTheMainWindowAndStayUntilDismissed() {
