@@ -5,6 +5,7 @@
 #include "PythonCsv.h"
 #include "RecordTableWindow.h"
 #include "RecordingFixture.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLockFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -353,12 +355,19 @@ void PcRecordingTest::listPlacesItselfBelowTheKeyPanel() {
     keys.show();
 
     PcRecorder recorder(*f.session, &panel);
+    // Beside the main window (dropped below the key panel when that is open), as far as the
+    // screen lets it.
+    const auto placed = [&panel](const QWidget* list, int dropBy) {
+        const QPoint besideMain(panel.frameGeometry().right() + 1,
+                                panel.frameGeometry().top() + dropBy);
+        return WindowPlacement::keptOnScreen(QRect(besideMain, list->frameGeometry().size()),
+                                             panel.screen()->availableGeometry());
+    };
     List_frm* beside = recorder.startList();
-    QCOMPARE(beside->pos(), QPoint(panel.frameGeometry().right() + 1, panel.frameGeometry().top()));
+    QCOMPARE(beside->pos(), placed(beside, 0));
     f.session->flags.KeyPanel_frmOpen = true;
     List_frm* below = recorder.startList();
-    QCOMPARE(below->pos(), QPoint(panel.frameGeometry().right() + 1,
-                                  panel.frameGeometry().top() + keys.frameGeometry().height()));
+    QCOMPARE(below->pos(), placed(below, keys.frameGeometry().height()));
     below->close();
 }
 
