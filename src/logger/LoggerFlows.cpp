@@ -130,16 +130,21 @@ void LoggerFlows::downloadEnded(const DownloadOutcome& out) {
         dataList_->setTable(out.table);
     QString text = LoggerProgress::completed(out.rows(), out.records);
     QString message;
+    // What arrived of a download that ended before its last byte.
+    const auto endedEarly = [&out](const QString& why) {
+        return QStringLiteral("%1: %2 of %3 bytes of set %4 arrived. The %5 whole records "
+                              "received are shown.")
+            .arg(why)
+            .arg(out.received)
+            .arg(out.expected)
+            .arg(out.set)
+            .arg(out.rows());
+    };
     switch (out.end) {
     case ExchangeEnd::Done:
         break;
     case ExchangeEnd::Stalled:
-        message = QStringLiteral("The meter stopped sending: %1 of %2 bytes of set %3 arrived. "
-                                 "The %4 whole records received are shown.")
-                      .arg(out.received)
-                      .arg(out.expected)
-                      .arg(out.set)
-                      .arg(out.rows());
+        message = endedEarly(QStringLiteral("The meter stopped sending"));
         text = QStringLiteral("Stopped: %1 / %2 bytes").arg(out.received).arg(out.expected);
         break;
     case ExchangeEnd::Cancelled:
@@ -147,12 +152,7 @@ void LoggerFlows::downloadEnded(const DownloadOutcome& out) {
         break;
     case ExchangeEnd::NoPort:
     case ExchangeEnd::PortFailed:
-        message = QStringLiteral("The meter's port failed during the download: %1 of %2 bytes of "
-                                 "set %3 arrived. The %4 whole records received are shown.")
-                      .arg(out.received)
-                      .arg(out.expected)
-                      .arg(out.set)
-                      .arg(out.rows());
+        message = endedEarly(QStringLiteral("The meter's port failed during the download"));
         text = QStringLiteral("Port failed: %1 / %2 bytes").arg(out.received).arg(out.expected);
         break;
     }
