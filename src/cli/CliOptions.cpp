@@ -2,16 +2,19 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 
 using What = CliCommand::What;
+using Format = CliCommand::Format;
 
 struct Words {
     QStringList positional;
-    QString port, interval, count, format, output;
-    bool intervalSet = false, countSet = false, formatSet = false, outputSet = false;
-    bool help = false;
+    QString port, interval, count, duration, format, output;
+    bool intervalSet = false, countSet = false, durationSet = false, formatSet = false,
+         outputSet = false;
+    bool help = false, quiet = false, yes = false;
 };
 
 // Options may stand anywhere; "--name value" and "--name=value" both work.
@@ -26,6 +29,7 @@ QString readOptions(const QStringList& arguments, Words& w) {
         {{QStringLiteral("--port"), QStringLiteral("-p")}, &w.port, &portGiven},
         {{QStringLiteral("--interval")}, &w.interval, &w.intervalSet},
         {{QStringLiteral("--count")}, &w.count, &w.countSet},
+        {{QStringLiteral("--duration")}, &w.duration, &w.durationSet},
         {{QStringLiteral("--format")}, &w.format, &w.formatSet},
         {{QStringLiteral("--output"), QStringLiteral("-o")}, &w.output, &w.outputSet},
     };
@@ -33,6 +37,14 @@ QString readOptions(const QStringList& arguments, Words& w) {
         const QString& arg = arguments[i];
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             w.help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q")) {
+            w.quiet = true;
+            continue;
+        }
+        if (arg == QLatin1String("--yes")) {
+            w.yes = true;
             continue;
         }
         if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
@@ -112,8 +124,17 @@ QString readCommand(const QStringList& p, CliCommand& c) {
             if (!readNumber(p.value(2), 1, 255, c.number))
                 return QStringLiteral("logger %1 takes a number from 1 to 255").arg(second);
             used = 3;
+        } else if (second == QLatin1String("clear")) {
+            c.what = What::LoggerClear;
+            if (p.value(2) == QLatin1String("sets"))
+                c.clear = CliCommand::Clear::Sets;
+            else if (p.value(2) == QLatin1String("singles"))
+                c.clear = CliCommand::Clear::Singles;
+            else
+                return QStringLiteral("logger clear takes sets or singles");
+            used = 3;
         } else {
-            return QStringLiteral("logger takes list, download N or single N");
+            return QStringLiteral("logger takes list, download N, single N or clear sets|singles");
         }
     } else if (first.isEmpty()) {
         return QStringLiteral("no command given");
@@ -157,36 +178,64 @@ CliParse CliOptions::parse(const QStringList& arguments) {
         return result;
 
     const bool live = c.what == What::Live;
+    const bool list = c.what == What::LoggerList;
     const bool writesTable = live || c.what == What::LoggerDownload;
     const bool writesFile = writesTable || c.what == What::LoggerSingle;
-    if ((w.intervalSet || w.countSet) && !live)
-        return {c, QStringLiteral("--interval and --count belong to live")};
-    if (w.formatSet && !writesTable)
-        return {c, QStringLiteral("--format belongs to live and logger download")};
+    if ((w.intervalSet || w.countSet || w.durationSet) && !live)
+        return {c, QStringLiteral("--interval, --count and --duration belong to live")};
+    if (w.formatSet && !writesTable && !list)
+        return {c, QStringLiteral("--format belongs to live, logger list and logger download")};
     if (w.outputSet && !writesFile)
         return {c, QStringLiteral("-o belongs to live, logger download and logger single")};
+    if (w.yes && c.what != What::LoggerClear)
+        return {c, QStringLiteral("--yes belongs to logger clear")};
     if (w.intervalSet && !readNumber(w.interval, 1, 86400, c.intervalSeconds))
         return {c, QStringLiteral("--interval takes whole seconds from 1 to 86400")};
     if (w.countSet && !readNumber(w.count, 1, 1000000000, c.count))
         return {c, QStringLiteral("--count takes a number of rows from 1 up")};
+    if (w.durationSet && !readNumber(w.duration, 1, 100000000, c.durationSeconds))
+        return {c, QStringLiteral("--duration takes whole seconds from 1 up")};
     if (w.outputSet && w.output.isEmpty())
         return {c, QStringLiteral("-o needs a file name")};
     c.output = w.output == QLatin1String("-") ? QString() : w.output;
+    c.quiet = w.quiet;
+    c.confirmed = w.yes;
 
+    // A file name that says .csv or .tlg gets that format; a name that says one while the
+    // command writes the other is refused, as "Open" or a spreadsheet would misread the file.
+    const QString suffix = QFileInfo(c.output).suffix().toLower();
+    const std::optional<Format> named = suffix == QLatin1String("csv")   ? Format::Csv
+                                        : suffix == QLatin1String("tlg") ? Format::Tlg
+                                                                         : std::optional<Format>{};
+    if (list)
+        c.format = Format::Text;
     if (w.formatSet) {
         if (w.format == QLatin1String("csv"))
-            c.format = CliCommand::Format::Csv;
-        else if (w.format == QLatin1String("tlg"))
-            c.format = CliCommand::Format::Tlg;
+            c.format = Format::Csv;
+        else if (w.format == QLatin1String("tlg") && !list)
+            c.format = Format::Tlg;
         else
-            return {c, QStringLiteral("--format takes csv or tlg")};
-    } else if (QFileInfo(c.output).suffix().compare(QLatin1String("tlg"), Qt::CaseInsensitive) ==
-               0) {
-        c.format = CliCommand::Format::Tlg;
+            return {c, list ? QStringLiteral("logger list takes --format csv")
+                            : QStringLiteral("--format takes csv or tlg")};
+    } else if (named && writesTable) {
+        c.format = *named;
+    }
+    if (named && *named != c.format) {
+        const bool csv = c.format == Format::Csv;
+        return {c, QStringLiteral("%1 does not fit the %2 that %3 writes: name it %4")
+                       .arg(QFileInfo(c.output).fileName(),
+                            csv ? QStringLiteral("CSV") : QStringLiteral("list data file"),
+                            live ? QStringLiteral("live")
+                                 : QStringLiteral("logger %1").arg(w.positional.value(1)),
+                            csv ? QStringLiteral(".csv") : QStringLiteral(".tlg"))};
     }
 
-    if (c.what == What::LoggerDownload && c.format == CliCommand::Format::Tlg && c.output.isEmpty())
+    if (c.what == What::LoggerDownload && c.format == Format::Tlg && c.output.isEmpty())
         return {c, QStringLiteral("a \"DataList\" file needs -o FILE")};
+    if (c.what == What::LoggerClear && !c.confirmed)
+        return {c, QStringLiteral("logger clear erases the meter's %1 for good; add --yes to go on")
+                       .arg(c.clear == CliCommand::Clear::Sets ? QStringLiteral("record sets")
+                                                               : QStringLiteral("single records"))};
 
     c.port = w.port.trimmed();
     if (c.needsMeter() && c.port.isEmpty())
@@ -198,7 +247,7 @@ CliParse CliOptions::parse(const QStringList& arguments) {
 
 QString CliOptions::usage() {
     return QStringLiteral(
-        "Usage: tarnwell-cli [--port PORT] COMMAND [options]\n"
+        "Usage: tarnwell-cli [--port PORT] [-q] COMMAND [options]\n"
         "\n"
         "Talks to the power meter without a window. PORT is \"COM n\" (as the port window\n"
         "lists it; TARNWELL_COM<n> may name its device) or a device path.\n"
@@ -207,31 +256,42 @@ QString CliOptions::usage() {
         "  ports\n"
         "      The serial devices and the \"COM n\" each stands for.\n"
         "        tarnwell-cli ports\n"
-        "  live [--interval SECONDS] [--count N] [--format csv|tlg] [-o FILE]\n"
+        "  live [--interval SECONDS] [--count N] [--duration SECONDS] [--format csv|tlg]\n"
+        "       [-o FILE]\n"
         "      Polls the meter 4 times a second and writes one row per interval (default 1 s)\n"
-        "      until N rows are written or Ctrl-C; every row is flushed as it is written.\n"
-        "      CSV by default, or the program's own list data file (a .tlg name picks it).\n"
-        "        tarnwell-cli --port \"COM 3\" live --interval 10 -o site.csv\n"
+        "      until N rows are written, SECONDS have passed, or Ctrl-C; every row is flushed\n"
+        "      as it is written, and a row is only written when the meter has answered since\n"
+        "      the last one. CSV (time, wiring, the 31 values) by default, or the program's own\n"
+        "      list data file (a .tlg name picks it).\n"
+        "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o site.csv\n"
         "  clock get | clock set\n"
-        "      Reads the meter's clock, or sets it to the PC's local time.\n"
+        "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
+        "      meter's time minus the PC's, in seconds); or sets it to the PC's local time.\n"
         "        tarnwell-cli --port /dev/ttyUSB0 clock set\n"
         "  interval get | interval set 5s|10s|30s|1min|2min\n"
         "      Reads or sets the meter's own logging interval.\n"
         "        tarnwell-cli --port \"COM 3\" interval set 1min\n"
-        "  logger list\n"
+        "  logger list [--format csv]\n"
         "      The record sets in the meter (number, start, records), the single record\n"
-        "      count, the memory size and what remains.\n"
+        "      count, the memory size and what remains; as CSV, the record sets alone.\n"
         "        tarnwell-cli --port \"COM 3\" logger list\n"
         "  logger download N [--format csv|tlg] [-o FILE]\n"
-        "      Record set N as CSV or as a \"DataList\" file (a .tlg name picks it).\n"
+        "      Record set N as CSV (record, wiring, time, the 31 values) or as a \"DataList\"\n"
+        "      file (a .tlg name picks it), with its progress and the time left.\n"
         "        tarnwell-cli --port \"COM 3\" logger download 2 -o set2.tlg\n"
         "  logger single N [-o FILE]\n"
-        "      Single record N as CSV.\n"
+        "      Single record N as CSV (a .tlg FILE name is refused).\n"
         "        tarnwell-cli --port \"COM 3\" logger single 1\n"
+        "  logger clear sets|singles --yes\n"
+        "      Erases every record set, or every single record, in the meter; refused\n"
+        "      without --yes.\n"
+        "        tarnwell-cli --port \"COM 3\" logger clear sets --yes\n"
         "\n"
         "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
-        "go to standard error.\n"
+        "go to standard error. -q (--quiet) leaves out progress and notes; errors are still\n"
+        "told. A .csv or .tlg FILE name must fit the format written.\n"
         "\n"
-        "Exit status: 0 done, 1 bad arguments, 2 port not opened or meter not answering,\n"
-        "3 file not written.\n");
+        "Exit status: 0 done (also when the reader of standard output stops early, as\n"
+        "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
+        "3 output (a file or standard output) not written.\n");
 }

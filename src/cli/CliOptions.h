@@ -9,7 +9,7 @@ enum class CliExit : int {
     Done = 0,
     Usage = 1,      // a bad or missing argument
     NoMeter = 2,    // the port could not be opened, or the meter did not answer
-    NotWritten = 3, // the output file could not be written
+    NotWritten = 3, // the output (a file or standard output) could not be written
 };
 
 // One run of the command line, as the arguments ask for it.
@@ -25,17 +25,24 @@ struct CliCommand {
         LoggerList,
         LoggerDownload,
         LoggerSingle,
+        LoggerClear,
     };
-    enum class Format { Csv, Tlg };
+    // Text: the plain lines of `logger list`; every other command writes CSV unless asked.
+    enum class Format { Csv, Tlg, Text };
+    enum class Clear { Sets, Singles };
 
     What what = What::Help;
     QString port;            // "COM n" or a device path
     int intervalSeconds = 1; // live: one row per interval
     int count = 0;           // live: rows to write; 0 = until stopped
+    int durationSeconds = 0; // live: ends this long after the start; 0 = until stopped
     Format format = Format::Csv;
     QString output;                 // empty: standard output
     int number = 0;                 // logger: the record set or single record
     std::int16_t meterInterval = 0; // interval set: 0..4 = 5s, 10s, 30s, 1min, 2min
+    Clear clear = Clear::Sets;      // logger clear: what to erase
+    bool confirmed = false;         // --yes: logger clear may erase
+    bool quiet = false;             // -q: no progress and no notes, only errors
 
     bool needsMeter() const { return what != What::Help && what != What::Ports; }
 };

@@ -1,5 +1,6 @@
 #include "LiveRecorder.h"
 
+#include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
 #include "LiveDecoder.h"
@@ -17,6 +18,10 @@ LiveRecorder::LiveRecorder(MeterLink& link, const CliCommand& command, Message m
     rowTimer_.setTimerType(Qt::PreciseTimer);
     rowTimer_.setInterval(command_.intervalSeconds * 1000);
     connect(&rowTimer_, &QTimer::timeout, this, &LiveRecorder::writeRow);
+    durationTimer_.setSingleShot(true);
+    durationTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&durationTimer_, &QTimer::timeout, this,
+            [this] { end(CliExit::Done, QStringLiteral("time is up: %1").arg(rowsText())); });
 }
 
 void LiveRecorder::start() {
@@ -25,12 +30,23 @@ void LiveRecorder::start() {
         return;
     }
     sinceStart_.start();
+    if (command_.durationSeconds > 0)
+        durationTimer_.start(std::chrono::seconds(command_.durationSeconds));
     pollTimer_.start();
     poll();
 }
 
 void LiveRecorder::stop() {
-    end(CliExit::Done);
+    end(CliExit::Done, QStringLiteral("stopped: %1").arg(rowsText()));
+}
+
+QString LiveRecorder::rowsText() const {
+    if (rows_ == 0)
+        return QStringLiteral("no rows written");
+    if (command_.count > 0)
+        return QStringLiteral("%1 of %2 rows written").arg(rows_).arg(command_.count);
+    return rows_ == 1 ? QStringLiteral("1 row written")
+                      : QStringLiteral("%1 rows written").arg(rows_);
 }
 
 void LiveRecorder::poll() {
@@ -51,8 +67,9 @@ void LiveRecorder::answered(bool accepted) {
     if (ended_)
         return;
     if (accepted) {
-        const bool first = !sinceAnswer_.isValid();
-        sinceAnswer_.start();
+        const bool first = !answered_;
+        answered_ = true;
+        fresh_ = true;
         if (silentTold_) {
             silentTold_ = false;
             message_(QStringLiteral("the meter answers again"));
@@ -64,7 +81,7 @@ void LiveRecorder::answered(bool accepted) {
         }
         return;
     }
-    if (!sinceAnswer_.isValid() && sinceStart_.elapsed() >= FirstAnswerMs)
+    if (!answered_ && sinceStart_.elapsed() >= FirstAnswerMs)
         end(CliExit::NoMeter,
             QStringLiteral("the meter does not answer on %1 (no live values within %2 s)")
                 .arg(link_.port().deviceName())
@@ -74,7 +91,9 @@ void LiveRecorder::answered(bool accepted) {
 void LiveRecorder::writeRow() {
     if (ended_)
         return;
-    if (sinceAnswer_.elapsed() > FreshMs) {
+    // The reading as it stands is the last answer's: written again with a new time, it would
+    // pass for a measurement the meter never made.
+    if (!fresh_) {
         if (!silentTold_) {
             silentTold_ = true;
             message_(QStringLiteral("the meter stopped answering; no rows until it answers again"));
@@ -83,24 +102,29 @@ void LiveRecorder::writeRow() {
     }
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray bytes;
+    const QString wiring = PanelRules::wiringFor(reading_.WireType).wireText;
     if (command_.format == CliCommand::Format::Csv) {
         if (rows_ == 0)
-            bytes += CsvWriter::line(CsvWriter::liveHeader());
-        bytes += CsvWriter::line(CsvWriter::liveRow(now, reading_));
+            bytes += CsvWriter::line(CliCsv::liveHeader());
+        bytes += CsvWriter::line(CliCsv::liveRow(now, wiring, reading_));
     } else {
         const QStringList cells = RecordingRow::build(float(rows_ + 1), reading_, now);
         if (rows_ == 0) {
-            bytes += ListFileWriter::realTimeListTitle(
-                PanelRules::wiringFor(reading_.WireType).wireText, cells[1], cells[2],
-                float(command_.intervalSeconds) * 1000);
+            bytes += ListFileWriter::realTimeListTitle(wiring, cells[1], cells[2],
+                                                       float(command_.intervalSeconds) * 1000);
             bytes += ListFileWriter::tableLine(RecordingRow::headerTexts());
         }
         bytes += ListFileWriter::tableLine(cells);
     }
     if (!output_.write(bytes)) {
-        end(CliExit::NotWritten, output_.error());
+        // A reader that has read enough (`| head`) ends the run as done, without a word.
+        if (output_.readerGone())
+            end(CliExit::Done);
+        else
+            end(CliExit::NotWritten, output_.error());
         return;
     }
+    fresh_ = false;
     ++rows_;
     if (command_.count > 0 && rows_ >= command_.count)
         end(CliExit::Done);
@@ -112,8 +136,7 @@ void LiveRecorder::end(CliExit code, const QString& message) {
     ended_ = true;
     pollTimer_.stop();
     rowTimer_.stop();
+    durationTimer_.stop();
     output_.close();
-    if (!message.isEmpty())
-        message_(message);
-    emit finished(code);
+    emit finished(code, message);
 }

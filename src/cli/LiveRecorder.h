@@ -14,16 +14,16 @@ class MeterLink;
 
 // `tarnwell-cli live`: polls the meter four times a second as the program does and writes one row
 // of the latest reading per interval, as CSV or as a RealTimeList file. The first row follows the
-// first answer at once. Rows are written only from fresh readings: while the meter is silent,
-// rows are skipped (and said so) instead of repeating old values as new ones.
+// first answer at once. A row is written only when the meter has answered since the last one:
+// while it is silent, rows are skipped (and said so) instead of repeating old values as new ones.
+// The run ends after --count rows, after --duration seconds, on stop(), or quietly with status 0
+// when the reader of standard output goes away.
 class LiveRecorder : public QObject {
     Q_OBJECT
 public:
     static constexpr int PollMs = 250;
     // No answer for this long at the start: the meter is not there.
     static constexpr int FirstAnswerMs = 3000;
-    // A reading older than this is not written as a row.
-    static constexpr int FreshMs = 2000;
 
     using Message = std::function<void(const QString&)>;
 
@@ -31,12 +31,13 @@ public:
                  QObject* parent = nullptr);
 
     void start();
-    // Ends after the rows written so far: each is complete in the output.
+    // Ends after the rows written so far (each is complete in the output) and says how many.
     void stop();
     int rowsWritten() const { return rows_; }
 
 signals:
-    void finished(CliExit code);
+    // `message` says why the run ended; with status Done it is a note (how many rows).
+    void finished(CliExit code, const QString& message);
 
 private:
     void poll();
@@ -44,6 +45,7 @@ private:
     void writeRow();
     bool writeBytes(const QByteArray& bytes);
     void end(CliExit code, const QString& message = {});
+    QString rowsText() const;
 
     MeterLink& link_;
     CliCommand command_;
@@ -52,8 +54,10 @@ private:
     LiveReading reading_;
     QTimer pollTimer_;
     QTimer rowTimer_;
+    QTimer durationTimer_;
     QElapsedTimer sinceStart_;
-    QElapsedTimer sinceAnswer_; // invalid until the first accepted answer
+    bool answered_ = false; // the meter has answered at least once
+    bool fresh_ = false;    // an answer has come since the last row
     bool polling_ = false;
     bool silentTold_ = false;
     bool ended_ = false;

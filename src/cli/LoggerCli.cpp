@@ -1,5 +1,6 @@
 #include "LoggerCli.h"
 
+#include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
 #include "LoggerAnswers.h"
@@ -27,7 +28,7 @@ LoggerCli::LoggerCli(Session& session, const CliCommand& command, QTextStream& o
 
 void LoggerCli::start() {
     using What = CliCommand::What;
-    if (command_.what != What::LoggerList) {
+    if (command_.what != What::LoggerList && command_.what != What::LoggerClear) {
         if (const QString problem = RowOutput(command_.output).precheck(); !problem.isEmpty()) {
             end(CliExit::NotWritten, problem);
             return;
@@ -40,6 +41,9 @@ void LoggerCli::start() {
             break;
         case What::LoggerDownload:
             download();
+            break;
+        case What::LoggerClear:
+            clear();
             break;
         default:
             single();
@@ -54,7 +58,10 @@ void LoggerCli::stop() {
         logger_.cancelDownload();
         return;
     }
-    end(command_.what == CliCommand::What::LoggerList ? CliExit::NoMeter : CliExit::NotWritten,
+    using What = CliCommand::What;
+    const What what = command_.what;
+    end(what == What::LoggerList || what == What::LoggerClear ? CliExit::NoMeter
+                                                              : CliExit::NotWritten,
         QStringLiteral("stopped; nothing written"));
 }
 
@@ -85,19 +92,14 @@ void LoggerCli::list() {
             end(CliExit::NoMeter, QStringLiteral("the meter does not answer the memory size read"));
             return;
         }
-        out_ << "Memory size: " << logger_.MemorySizeText << '\n'
-             << "Memory remaining: " << logger_.MemoryRemainText << '\n'
-             << "Single records: " << session_.SingleRecordCount << '\n'
-             << "Record sets: " << session_.RecordSetCount << '\n';
-        if (!sets_.isEmpty())
-            out_ << "Set\tStart\tRecords\n";
+        if (command_.format == CliCommand::Format::Csv)
+            printSetsCsv();
+        else
+            printSetsText();
         QList<int> untold;
-        for (const ListedSet& set : sets_) {
-            out_ << set.number << '\t' << set.dateTime << '\t'
-                 << (set.byteSize ? set.recordsText() : QStringLiteral("?")) << '\n';
+        for (const ListedSet& set : sets_)
             if (!set.byteSize)
                 untold << set.number;
-        }
         if (!untold.isEmpty()) {
             end(CliExit::NoMeter, QStringLiteral("the meter did not tell the length of %1 set(s)")
                                       .arg(untold.size()));
@@ -106,6 +108,64 @@ void LoggerCli::list() {
         end(CliExit::Done);
     });
     logger_.ListRecordSets();
+}
+
+void LoggerCli::printSetsText() {
+    out_ << "Memory size: " << logger_.MemorySizeText << '\n'
+         << "Memory remaining: " << logger_.MemoryRemainText << '\n'
+         << "Single records: " << session_.SingleRecordCount << '\n'
+         << "Record sets: " << session_.RecordSetCount << '\n';
+    if (!sets_.isEmpty())
+        out_ << "Set\tStart\tRecords\n";
+    for (const ListedSet& set : sets_)
+        out_ << set.number << '\t' << set.dateTime << '\t'
+             << (set.byteSize ? set.recordsText() : QStringLiteral("?")) << '\n';
+}
+
+void LoggerCli::printSetsCsv() {
+    // The sets alone, one row each, for a script; the counts and the memory are in the text form.
+    QByteArray bytes = CsvWriter::line(
+        {QStringLiteral("Set"), QStringLiteral("Start"), QStringLiteral("Records")});
+    for (const ListedSet& set : sets_) {
+        const auto start = CliCsv::dateTimeIn(set.dateTime);
+        bytes += CsvWriter::line({QString::number(set.number),
+                                  start ? CsvWriter::isoTime(*start) : set.dateTime,
+                                  set.byteSize ? set.recordsText() : QString()});
+    }
+    out_ << QString::fromUtf8(bytes);
+}
+
+void LoggerCli::clear() {
+    using Clear = CliCommand::Clear;
+    const bool sets = command_.clear == Clear::Sets;
+    const int held = sets ? session_.RecordSetCount : session_.SingleRecordCount;
+    const QString what =
+        sets ? QStringLiteral("record set(s)") : QStringLiteral("single record(s)");
+    if (held == 0) {
+        out_ << QStringLiteral("the meter holds no %1; nothing to clear")
+                    .arg(sets ? QStringLiteral("record sets") : QStringLiteral("single records"))
+             << '\n';
+        end(CliExit::Done);
+        return;
+    }
+    if (sets)
+        logger_.ClearMultipleRecordsData();
+    else
+        logger_.ClearSingleRecordData();
+    // The clear has no answer of its own: the counts read afterwards show whether it was done.
+    QTimer::singleShot(ClearSettleMs, this, [this, sets, held, what] {
+        readCounts([this, sets, held, what] {
+            const int left = sets ? session_.RecordSetCount : session_.SingleRecordCount;
+            if (left != 0) {
+                end(CliExit::NoMeter, QStringLiteral("the meter still holds %1 %2 after the clear")
+                                          .arg(left)
+                                          .arg(what));
+                return;
+            }
+            out_ << QStringLiteral("cleared %1 %2").arg(held).arg(what) << '\n';
+            end(CliExit::Done);
+        });
+    });
 }
 
 void LoggerCli::download() {
@@ -125,12 +185,15 @@ void LoggerCli::download() {
                 return;
             }
             const float records = LoggerAnswers::recordCount(*info.byteSize);
-            progress_ = std::make_unique<CliProgress>(stderr, isatty(fileno(stderr)) != 0,
-                                                      QStringLiteral("set %1").arg(set));
-            connect(&logger_, &DataLogger::downloadProgress, this,
-                    [this](qsizetype received, qsizetype expected) {
-                        progress_->update(received, expected);
-                    });
+            setStart_ = info.dateTime.value_or(QString());
+            if (!command_.quiet) {
+                progress_ = std::make_unique<CliProgress>(stderr, isatty(fileno(stderr)) != 0,
+                                                          QStringLiteral("set %1").arg(set));
+                connect(&logger_, &DataLogger::downloadProgress, this,
+                        [this](qsizetype received, qsizetype expected) {
+                            progress_->update(received, expected);
+                        });
+            }
             if (!logger_.DownloadRecordSet(set, double(records)))
                 end(CliExit::Usage, QStringLiteral("set %1 cannot be downloaded").arg(set));
         });
@@ -149,7 +212,10 @@ void LoggerCli::downloadEnded(const DownloadOutcome& out) {
     }
     QString error;
     if (!writeTable(out.table, error)) {
-        end(CliExit::NotWritten, error);
+        if (error.isEmpty())
+            end(CliExit::Done); // the reader of standard output has gone
+        else
+            end(CliExit::NotWritten, error);
         return;
     }
     if (!out.ok()) {
@@ -172,14 +238,21 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
         error = result.error;
         return result.ok;
     }
-    if (!command_.output.isEmpty())
-        return CsvWriter::writeTable(command_.output, table, CsvWriter::TableSource::Logger, error);
-    RowOutput output({});
-    QByteArray bytes = CsvWriter::line(CsvWriter::tableHeader());
+    const CliCsv::SetTimes times = CliCsv::setTimes(table, setStart_);
+    if (!times.known() && table.recordCount() > 0)
+        message_(QStringLiteral("the set's start (%1) or interval (%2) does not read as a time; "
+                                "the Time column is left empty")
+                     .arg(table.dateTime.simplified(), table.interval.simplified()));
+    QList<QByteArray> lines;
+    lines.reserve(table.recordCount() + 1);
+    lines << CsvWriter::line(CliCsv::setHeader());
     for (int r = 0; r < table.recordCount(); ++r)
-        bytes += CsvWriter::line(CsvWriter::tableRow(table, r, CsvWriter::TableSource::Logger));
-    if (!output.write(bytes)) {
-        error = output.error();
+        lines << CsvWriter::line(CliCsv::setRow(table, r, times.wiring, times.timeOf(r)));
+    if (!command_.output.isEmpty())
+        return CsvWriter::writeLines(command_.output, lines, error);
+    RowOutput output({});
+    if (!output.write(lines.join())) {
+        error = output.readerGone() ? QString() : output.error();
         return false;
     }
     return true;
@@ -225,7 +298,10 @@ void LoggerCli::single() {
         const QByteArray bytes =
             CsvWriter::line(CsvWriter::singleHeader()) + CsvWriter::line(singleRecordRow(n, d));
         if (!output.write(bytes)) {
-            end(CliExit::NotWritten, output.error());
+            if (output.readerGone())
+                end(CliExit::Done);
+            else
+                end(CliExit::NotWritten, output.error());
             return;
         }
         output.close();

@@ -12,13 +12,17 @@
 
 class Session;
 
-// The logger commands of tarnwell-cli, on the program's own data logger steps: `logger list`,
-// `logger download N` (a "DataList" file or CSV) and `logger single N` (CSV). Every command first
+// The logger commands of tarnwell-cli, on the program's own data logger steps: `logger list`
+// (text or CSV), `logger download N` (a "DataList" file or CSV), `logger single N` (CSV) and
+// `logger clear sets|singles`. Every command first
 // reads the logger's counts, so a silent meter is told apart from an empty logger, and a set or
 // record number the meter does not hold is refused before anything is asked of it.
 class LoggerCli : public QObject {
     Q_OBJECT
 public:
+    // A clear is checked by reading the counts again this long after it was sent.
+    static constexpr int ClearSettleMs = 500;
+
     using Message = std::function<void(const QString&)>;
 
     LoggerCli(Session& session, const CliCommand& command, QTextStream& out, Message message,
@@ -39,9 +43,13 @@ signals:
 private:
     void readCounts(std::function<void()> next);
     void list();
+    void printSetsText();
+    void printSetsCsv();
+    void clear();
     void download();
     void downloadEnded(const DownloadOutcome& outcome);
     void single();
+    // False with `error` empty when standard output's reader has gone.
     bool writeTable(const RecordTable& table, QString& error);
     void end(CliExit code, const QString& message = {});
 
@@ -52,6 +60,7 @@ private:
     DataLogger logger_;
     std::unique_ptr<CliProgress> progress_;
     QList<ListedSet> sets_;
+    QString setStart_; // the set's start as its information tells it
     bool memoryRead_ = false;
     bool stopping_ = false;
     bool ended_ = false;

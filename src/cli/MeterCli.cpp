@@ -1,5 +1,6 @@
 #include "MeterCli.h"
 
+#include "ClockDrift.h"
 #include "HeadlessUiServices.h"
 #include "LiveRecorder.h"
 #include "LoggerCli.h"
@@ -9,6 +10,7 @@
 #include "QtSerialPortAdapter.h"
 #include "ScanPorts.h"
 #include "Session.h"
+#include "StandardOutput.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -35,6 +37,11 @@ std::optional<MeterClock> decodedClock(bool ok, const QByteArray& answer) {
     if (clock.ClockSecond == 0xFF)
         return std::nullopt;
     return clock;
+}
+
+QDateTime meterTime(const MeterClock& c) {
+    return QDateTime(QDate(2000 + c.ClockYear, c.ClockMonth, c.ClockDay),
+                     QTime(c.ClockHour, c.ClockMinute, c.ClockSecond));
 }
 
 // The clock a set is checked against may lag the PC by the exchange itself.
@@ -83,8 +90,9 @@ void MeterCli::start() {
     switch (command_.what) {
     case What::Live:
         live_ = new LiveRecorder(
-            *link_, command_, [this](const QString& m) { say(m); }, this);
-        connect(live_, &LiveRecorder::finished, this, [this](CliExit code) { end(code); });
+            *link_, command_, [this](const QString& m) { note(m); }, this);
+        connect(live_, &LiveRecorder::finished, this,
+                [this](CliExit code, const QString& message) { end(code, message); });
         live_->start();
         break;
     case What::ClockGet:
@@ -101,7 +109,7 @@ void MeterCli::start() {
         break;
     default:
         logger_ = new LoggerCli(
-            *session_, command_, out_, [this](const QString& m) { say(m); }, this);
+            *session_, command_, out_, [this](const QString& m) { note(m); }, this);
         connect(logger_, &LoggerCli::finished, this,
                 [this](CliExit code, const QString& message) { end(code, message); });
         logger_->start();
@@ -157,7 +165,10 @@ void MeterCli::clockGet() {
             end(CliExit::NoMeter, QStringLiteral("the meter does not answer the clock read"));
             return;
         }
-        out_ << clockText(*clock) << '\n';
+        // Taken as the answer is read: the meter's seconds are at most an answer window old.
+        const QDateTime pc = QDateTime::currentDateTime();
+        out_ << clockText(*clock) << "  PC " << pc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+             << "  drift " << ClockDrift::text(meterTime(*clock), pc) << '\n';
         end(CliExit::Done);
     });
 }
@@ -176,9 +187,7 @@ void MeterCli::clockSet() {
                 end(CliExit::NoMeter, QStringLiteral("the meter does not answer the clock read"));
                 return;
             }
-            const QDateTime meter(
-                QDate(2000 + clock->ClockYear, clock->ClockMonth, clock->ClockDay),
-                QTime(clock->ClockHour, clock->ClockMinute, clock->ClockSecond));
+            const QDateTime meter = meterTime(*clock);
             const qint64 apart = qAbs(pc.secsTo(meter));
             if (!meter.isValid() || apart > ClockSlackSeconds + 1) {
                 end(CliExit::NoMeter, QStringLiteral("the meter did not take the time: it reads %1")
@@ -242,13 +251,23 @@ void MeterCli::say(const QString& message) {
     err_.flush();
 }
 
+void MeterCli::note(const QString& message) {
+    if (!command_.quiet)
+        say(message);
+}
+
 void MeterCli::end(CliExit code, const QString& message) {
     if (ended_)
         return;
     ended_ = true;
     if (!message.isEmpty())
-        say(message);
-    out_.flush();
+        code == CliExit::Done ? note(message) : say(message);
+    // What a command printed is only done once it has reached its reader.
+    if (const QString lost = StandardOutput::writeError(out_); !lost.isEmpty()) {
+        say(lost);
+        if (code == CliExit::Done)
+            code = CliExit::NotWritten;
+    }
     // From the event loop, so a caller that connects after start() still hears it.
     QTimer::singleShot(0, this, [this, code] { emit finished(int(code)); });
 }

@@ -41,7 +41,9 @@ private:
     void clockSet();
     void intervalGet();
     void intervalSet();
+    // Errors are always told; notes (progress of a run, how it ended) not with -q.
     void say(const QString& message);
+    void note(const QString& message);
     void end(CliExit code, const QString& message = {});
 
     CliCommand command_;

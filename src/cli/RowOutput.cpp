@@ -1,5 +1,7 @@
 #include "RowOutput.h"
 
+#include "StandardOutput.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -32,6 +34,7 @@ bool RowOutput::write(const QByteArray& bytes) {
         }
     }
     if (file_.write(bytes) != bytes.size() || !file_.flush()) {
+        readerGone_ = toStdout() && StandardOutput::readerGone();
         error_ = QStringLiteral("%1 could not be written: %2")
                      .arg(toStdout() ? QStringLiteral("standard output")
                                      : QDir::toNativeSeparators(path_),

@@ -20,9 +20,12 @@ public:
     bool started() const { return file_.isOpen(); }
     void close();
     QString error() const { return error_; }
+    // The last write failed because standard output's reader had gone: not an error of the run.
+    bool readerGone() const { return readerGone_; }
 
 private:
     QString path_;
     QFile file_;
     QString error_;
+    bool readerGone_ = false;
 };

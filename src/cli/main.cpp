@@ -16,7 +16,8 @@
 
 int main(int argc, char* argv[]) {
 #ifdef SIGPIPE
-    // A reader that goes away (`| head`) makes a write fail, which ends the run with status 3.
+    // A reader that goes away (`| head`) makes a write fail with EPIPE instead of killing the
+    // run, so a file being recorded beside it is closed after its last whole row.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef Q_OS_WIN
@@ -30,7 +31,8 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     const CliParse parsed = CliOptions::parse(app.arguments().mid(1));
     if (!parsed.ok()) {
-        err << "tarnwell-cli: " << parsed.error << "\n\n" << CliOptions::usage();
+        // One line a script's log can hold; the whole usage is one --help away.
+        err << "tarnwell-cli: " << parsed.error << " (try tarnwell-cli --help)\n";
         return int(CliExit::Usage);
     }
 

@@ -13,15 +13,33 @@ struct CliRun {
     QByteArray out;
     QByteArray err;
 
+    // How standard output leaves the run: to the test, into a file (such as /dev/full), or
+    // through a shell pipe into another command (`head -1`), whose output the test then reads;
+    // the exit status is tarnwell-cli's own (pipefail).
+    struct Output {
+        QString file;
+        QString pipeInto;
+    };
+
     // "COM 1" stands for the simulator; no other device of the machine is visible.
-    CliRun(SimOnPty& sim, const QStringList& arguments) {
+    CliRun(SimOnPty& sim, const QStringList& arguments, const Output& output = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : env.keys())
             if (name.startsWith(QLatin1String("TARNWELL_COM")))
                 env.remove(name);
         env.insert(QStringLiteral("TARNWELL_COM1"), sim.path());
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TARNWELL_CLI_PATH), arguments);
+        if (!output.file.isEmpty())
+            process.setStandardOutputFile(output.file);
+        if (output.pipeInto.isEmpty()) {
+            process.start(QStringLiteral(TARNWELL_CLI_PATH), arguments);
+            return;
+        }
+        const QString script =
+            QStringLiteral("set -o pipefail; \"$0\" \"$@\" | %1").arg(output.pipeInto);
+        process.start(QStringLiteral("bash"),
+                      QStringList{QStringLiteral("-c"), script, QStringLiteral(TARNWELL_CLI_PATH)} +
+                          arguments);
     }
     ~CliRun() {
         if (process.state() != QProcess::NotRunning) {

@@ -1,3 +1,4 @@
+#include "CliCsv.h"
 #include "CliRun.h"
 #include "CsvWriter.h"
 #include "DataLogger.h"
@@ -12,8 +13,11 @@
 #include "SimOnPty.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 QString argsText(const QStringList& args) {
@@ -38,6 +42,18 @@ private slots:
     void bytesLeftOnTheLineByAnEarlierRunAreNoAnswer();
     void exitStatusAndMessage_data();
     void exitStatusAndMessage();
+    void everyCommandExitsThreeWhenItsOutputIsLost_data();
+    void everyCommandExitsThreeWhenItsOutputIsLost();
+    void aReaderThatLeavesEndsTheRunQuietly_data();
+    void aReaderThatLeavesEndsTheRunQuietly();
+    void ctrlCBeforeTheFirstRowSaysNoRowsWereWritten();
+    void noRowIsWrittenWhileTheMeterIsSilent();
+    void durationEndsTheRunByItself();
+    void quietRunsTellOnlyErrors_data();
+    void quietRunsTellOnlyErrors();
+    void loggerClearErasesOnlyWhenConfirmed_data();
+    void loggerClearErasesOnlyWhenConfirmed();
+    void clockGetShowsThePcTimeAndTheDrift();
 };
 
 void CliTest::liveCountThreeGivesTheSimulatorsValues_data() {
@@ -74,7 +90,7 @@ void CliTest::liveCountThreeGivesTheSimulatorsValues() {
     const auto rows = readWithPythonCsv(path);
     QVERIFY2(rows, "python3's csv module could not read the output");
     QCOMPARE(rows->size(), 4);
-    QCOMPARE(rows->at(0), CsvWriter::liveHeader());
+    QCOMPARE(rows->at(0), CliCsv::liveHeader());
     // What the simulator sends for the same request, decoded by the program's own decoder.
     const auto frame = sim.model().answer(Frames::Live().toByteArray());
     QVERIFY(frame);
@@ -84,9 +100,10 @@ void CliTest::liveCountThreeGivesTheSimulatorsValues() {
     const QStringList& header = rows->at(0);
     for (int r = 1; r <= 3; ++r) {
         const QStringList& row = rows->at(r);
-        QCOMPARE(row.size(), 32);
+        QCOMPARE(row.size(), 33);
         QVERIFY2(QDateTime::fromString(row.at(0), Qt::ISODate).isValid(), qPrintable(row.at(0)));
-        QCOMPARE(row.mid(1), expected.mid(1));
+        QCOMPARE(row.at(header.indexOf("Wiring")), QStringLiteral("3P4W"));
+        QCOMPARE(row.mid(2), expected.mid(1));
         // The load as set, read through the whole chain.
         QCOMPARE(row.at(header.indexOf("V1 (V)")), QStringLiteral("231.5"));
         QCOMPARE(row.at(header.indexOf("I1 (A)")), QStringLiteral("12.3"));
@@ -124,12 +141,14 @@ void CliTest::sigtermMidRunLeavesACompleteFile() {
     QVERIFY(bytes.endsWith("\r\n"));
     const int rows = int(bytes.count('\n')) - titleLines;
     QVERIFY(rows >= 2);
+    QVERIFY2(run.err.contains(QStringLiteral("stopped: %1 rows written").arg(rows).toUtf8()),
+             run.err.constData());
     if (titleLines == 1) {
         const auto csv = readWithPythonCsv(path);
         QVERIFY(csv);
         QCOMPARE(csv->size(), rows + 1);
         for (const QStringList& row : *csv)
-            QCOMPARE(row.size(), 32);
+            QCOMPARE(row.size(), 33);
     } else {
         // The program's own reader takes it whole, as "Open" would.
         const auto read = ListFileReader::OpenListFile(path);
@@ -154,7 +173,8 @@ void CliTest::clockSetSendsThePcTime() {
     CliRun get(sim, {"--port", "COM 1", "clock", "get"});
     QVERIFY(get.finish());
     QCOMPARE(get.exitCode(), 0);
-    const QDateTime read = QDateTime::fromString(QString::fromLatin1(get.out.trimmed()),
+    // The meter's time leads the line, the PC's time and the drift follow it.
+    const QDateTime read = QDateTime::fromString(QString::fromLatin1(get.out.left(19)),
                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QVERIFY2(read.isValid() && qAbs(read.secsTo(QDateTime::currentDateTime())) <= 3,
              get.out.constData());
@@ -227,15 +247,23 @@ void CliTest::loggerDownloadEqualsTheWindowsTable() {
         const auto rows = readWithPythonCsv(path);
         QVERIFY(rows);
         QCOMPARE(rows->size(), 13);
-        QCOMPARE(rows->at(0), CsvWriter::tableHeader());
+        QCOMPARE(rows->at(0), CliCsv::setHeader());
+        // Set 2 of the simulator logs every 10 s from its start; record 1 stands at the start.
+        const QDateTime start = sim.model().recordSetStart(2);
         for (int r = 0; r < shown.recordCount(); ++r) {
-            QCOMPARE(rows->at(r + 1).size(), 32);
-            QCOMPARE(rows->at(r + 1),
-                     CsvWriter::tableRow(shown, r, CsvWriter::TableSource::Logger));
+            const QStringList& row = rows->at(r + 1);
+            QCOMPARE(row.size(), 34);
+            QCOMPARE(row.at(1), QStringLiteral("3P4W"));
+            QCOMPARE(QDateTime::fromString(row.at(2), Qt::ISODate), start.addSecs(10 * r));
+            QVERIFY2(row.at(2).contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")),
+                     qPrintable(row.at(2)));
+            QStringList values = CsvWriter::tableRow(shown, r, CsvWriter::TableSource::Logger);
+            QCOMPARE(row.at(0), values.takeFirst());
+            QCOMPARE(row.mid(3), values);
         }
         // The meter's own text of record 12's V1, blanks dropped.
         const QByteArray text = sim.model().recordSetText(2);
-        QCOMPARE(rows->at(12).at(1),
+        QCOMPARE(rows->at(12).at(3),
                  QString::fromLatin1(text.mid(217 + 270 * 11, 6)).remove(QLatin1Char(' ')));
     }
 }
@@ -254,6 +282,25 @@ void CliTest::loggerListAndSingleRecord() {
     QVERIFY(lines.contains("Memory size: " + QString::number(sim.model().memorySize())));
     const QString start = sim.model().recordSetStart(2).toString("yyyy/MM/dd HH:mm:ss");
     QCOMPARE(lines.last(), "2\t" + start + "\t4");
+
+    CliRun csvList(sim, {"--port", "COM 1", "logger", "list", "--format", "csv"});
+    QVERIFY(csvList.finish());
+    QVERIFY2(csvList.exitCode() == 0, csvList.err.constData());
+    QTemporaryDir listDir;
+    const QString listPath = listDir.filePath("list.csv");
+    {
+        QFile file(listPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csvList.out);
+    }
+    const auto listed = readWithPythonCsv(listPath);
+    QVERIFY(listed);
+    QCOMPARE(listed->size(), 3);
+    QCOMPARE(listed->at(0), (QStringList{"Set", "Start", "Records"}));
+    QCOMPARE(listed->at(2).at(0), QStringLiteral("2"));
+    QCOMPARE(QDateTime::fromString(listed->at(2).at(1), Qt::ISODate),
+             sim.model().recordSetStart(2));
+    QCOMPARE(listed->at(2).at(2), QStringLiteral("4"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("single.csv"));
@@ -331,10 +378,14 @@ void CliTest::exitStatusAndMessage_data() {
     QTest::addColumn<QString>("message");
     const QStringList port{"--port", "COM 1"};
     QTest::newRow("help") << QStringList{"--help"} << false << 0 << "";
-    QTest::newRow("bad argument") << QStringList{"live", "--count", "x"} << false << 1
-                                  << "Usage: tarnwell-cli";
-    QTest::newRow("unknown command")
-        << port + QStringList{"erase"} << false << 1 << "Usage: tarnwell-cli";
+    QTest::newRow("bad argument")
+        << QStringList{"live", "--count", "x"} << false << 1
+        << "--count takes a number of rows from 1 up (try tarnwell-cli --help)\n";
+    QTest::newRow("unknown command") << port + QStringList{"erase"} << false << 1
+                                     << "unknown command erase (try tarnwell-cli --help)\n";
+    QTest::newRow("CSV named as a list data file")
+        << port + QStringList{"logger", "single", "1", "-o", "s.tlg"} << false << 1
+        << "s.tlg does not fit";
     QTest::newRow("silent meter, live")
         << port + QStringList{"live"} << true << 2 << "does not answer";
     QTest::newRow("silent meter, clock")
@@ -371,8 +422,199 @@ void CliTest::exitStatusAndMessage() {
     QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
     if (code == 0)
         QVERIFY(run.out.contains("Exit status"));
+    // An argument error is one line with its reason and where to read more.
+    if (code == 1)
+        QCOMPARE(run.err.count('\n'), 1);
     if (code == 2 || code == 3)
         QVERIFY(run.out.isEmpty());
+}
+
+void CliTest::everyCommandExitsThreeWhenItsOutputIsLost_data() {
+    QTest::addColumn<QStringList>("args");
+    const QStringList port{"--port", "COM 1"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("ports") << QStringList{"ports"};
+    QTest::newRow("clock get") << port + QStringList{"clock", "get"};
+    QTest::newRow("interval get") << port + QStringList{"interval", "get"};
+    QTest::newRow("logger list") << port + QStringList{"logger", "list"};
+    QTest::newRow("logger list as csv") << port + QStringList{"logger", "list", "--format", "csv"};
+    QTest::newRow("logger single") << port + QStringList{"logger", "single", "1"};
+    QTest::newRow("logger download") << port + QStringList{"logger", "download", "1"};
+    QTest::newRow("live") << port + QStringList{"live", "--count", "2"};
+}
+
+void CliTest::everyCommandExitsThreeWhenItsOutputIsLost() {
+    QFETCH(QStringList, args);
+    SimOnPty sim;
+    sim.model().setSingleRecordCount(1);
+    CliRun run(sim, args, CliRun::Output{QStringLiteral("/dev/full"), {}});
+    QVERIFY(run.finish(8000));
+    QVERIFY2(run.exitCode() == 3, run.err.constData());
+    QVERIFY2(run.err.contains("could not be written"), run.err.constData());
+}
+
+void CliTest::aReaderThatLeavesEndsTheRunQuietly_data() {
+    QTest::addColumn<QStringList>("args");
+    const QStringList port{"--port", "COM 1"};
+    QTest::newRow("live") << port + QStringList{"live"};
+    // More than a pipe holds, so the writer meets the closed pipe.
+    QTest::newRow("a long download") << port + QStringList{"logger", "download", "1"};
+}
+
+void CliTest::aReaderThatLeavesEndsTheRunQuietly() {
+    QFETCH(QStringList, args);
+    SimOnPty sim;
+    sim.model().setRecordsPerSet(600);
+    CliRun run(sim, args, CliRun::Output{{}, QStringLiteral("head -1")});
+    QVERIFY(run.finish(10000));
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QVERIFY(run.out.startsWith("Record,") || run.out.startsWith("Time,"));
+    QCOMPARE(run.out.count('\n'), 1);
+    QVERIFY2(!run.err.contains("pipe") && !run.err.contains("written"), run.err.constData());
+}
+
+void CliTest::ctrlCBeforeTheFirstRowSaysNoRowsWereWritten() {
+    SimOnPty sim;
+    sim.model().setFault(MeterModel::Fault::Silent);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.csv"));
+    CliRun run(sim, {"--port", "COM 1", "live", "--count", "5", "-o", path});
+    QVERIFY(run.process.waitForStarted());
+    // Well before the run would give up on the silent meter.
+    QTest::qWait(1000);
+    QVERIFY(run.process.state() == QProcess::Running);
+    ::kill(pid_t(run.process.processId()), SIGINT);
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QVERIFY2(run.err.contains("no rows written"), run.err.constData());
+    QVERIFY(!QFile::exists(path));
+}
+
+void CliTest::noRowIsWrittenWhileTheMeterIsSilent() {
+    SimOnPty sim;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gap.csv"));
+    CliRun run(sim, {"--port", "COM 1", "live", "-o", path});
+    const auto rowsInFile = [&] {
+        const auto rows = readWithPythonCsv(path);
+        return rows ? int(rows->size()) - 1 : 0;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return rowsInFile() >= 2; }, 10000));
+    sim.model().setFault(MeterModel::Fault::Silent);
+    // A row tick within the first second may still carry the last answer; none after it.
+    QTest::qWait(1200);
+    const int beforeGap = rowsInFile();
+    QTest::qWait(2500);
+    QCOMPARE(rowsInFile(), beforeGap);
+    sim.model().setFault(MeterModel::Fault::None);
+    QVERIFY(QTest::qWaitFor([&] { return rowsInFile() > beforeGap; }, 5000));
+    run.process.terminate();
+    QVERIFY(run.finish());
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(run.err.contains("stopped answering") && run.err.contains("answers again"),
+             run.err.constData());
+    // The rows on either side of the gap are more than the silence apart.
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY(rows);
+    const QDateTime last = QDateTime::fromString(rows->at(beforeGap).at(0), Qt::ISODate);
+    const QDateTime next = QDateTime::fromString(rows->at(beforeGap + 1).at(0), Qt::ISODate);
+    QVERIFY2(last.secsTo(next) >= 3, qPrintable(rows->at(beforeGap + 1).at(0)));
+}
+
+void CliTest::durationEndsTheRunByItself() {
+    SimOnPty sim;
+    CliRun run(sim, {"--port", "COM 1", "live", "--duration", "2", "--count", "50"});
+    QVERIFY(run.finish(8000));
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    // A row with the first answer, then one a second: two or three in two seconds.
+    const int rows = int(run.out.count('\n')) - 1;
+    QVERIFY2(rows >= 2 && rows <= 3, run.out.constData());
+    QVERIFY2(run.err.contains(QStringLiteral("%1 of 50 rows written").arg(rows).toUtf8()),
+             run.err.constData());
+}
+
+void CliTest::quietRunsTellOnlyErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("code");
+    const QStringList port{"--port", "COM 1", "-q"};
+    QTest::newRow("live to its end") << port + QStringList{"live", "--duration", "1"} << false << 0;
+    QTest::newRow("download with progress")
+        << port + QStringList{"logger", "download", "1", "-o", "-"} << false << 0;
+    QTest::newRow("a silent meter is still told")
+        << port + QStringList{"clock", "get"} << true << 2;
+}
+
+void CliTest::quietRunsTellOnlyErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, silent);
+    QFETCH(int, code);
+    SimOnPty sim;
+    if (silent)
+        sim.model().setFault(MeterModel::Fault::Silent);
+    CliRun run(sim, args);
+    QVERIFY(run.finish(8000));
+    QVERIFY2(run.exitCode() == code, run.err.constData());
+    if (code == 0) {
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QVERIFY(!run.out.isEmpty());
+    } else {
+        QVERIFY(run.err.contains("does not answer"));
+    }
+}
+
+void CliTest::loggerClearErasesOnlyWhenConfirmed_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("sets, confirmed") << "sets" << true;
+    QTest::newRow("singles, confirmed") << "singles" << true;
+    QTest::newRow("sets, not confirmed") << "sets" << false;
+    QTest::newRow("singles, not confirmed") << "singles" << false;
+}
+
+void CliTest::loggerClearErasesOnlyWhenConfirmed() {
+    QFETCH(QString, what);
+    QFETCH(bool, confirmed);
+    SimOnPty sim;
+    sim.model().setRecordSetCount(3);
+    sim.model().setSingleRecordCount(4);
+    QStringList args{"--port", "COM 1", "logger", "clear", what};
+    if (confirmed)
+        args << "--yes";
+    CliRun run(sim, args);
+    QVERIFY(run.finish());
+    const bool sets = what == QLatin1String("sets");
+    if (!confirmed) {
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY2(run.err.contains("--yes"), run.err.constData());
+        QCOMPARE(sim.model().recordSetCount(), 3);
+        QCOMPARE(sim.model().singleRecordCount(), 4);
+        return;
+    }
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QCOMPARE(sim.model().recordSetCount(), sets ? 0 : 3);
+    QCOMPARE(sim.model().singleRecordCount(), sets ? 4 : 0);
+    QCOMPARE(run.out, sets ? QByteArray("cleared 3 record set(s)\n")
+                           : QByteArray("cleared 4 single record(s)\n"));
+}
+
+void CliTest::clockGetShowsThePcTimeAndTheDrift() {
+    SimOnPty sim;
+    sim.model().setClock(QDateTime::currentDateTime().addSecs(-75));
+    CliRun run(sim, {"--port", "COM 1", "clock", "get"});
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    static const QRegularExpression line(
+        "^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)  PC (\\d{4}-\\d\\d-\\d\\d "
+        "\\d\\d:\\d\\d:\\d\\d)  drift ([+-]?\\d+) s\n$");
+    const auto m = line.match(QString::fromUtf8(run.out));
+    QVERIFY2(m.hasMatch(), run.out.constData());
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QDateTime meter = QDateTime::fromString(m.captured(1), format);
+    const QDateTime pc = QDateTime::fromString(m.captured(2), format);
+    QVERIFY(qAbs(pc.secsTo(QDateTime::currentDateTime())) <= 3);
+    QCOMPARE(m.captured(3).toInt(), int(pc.secsTo(meter)));
+    QVERIFY2(m.captured(3).toInt() >= -76 && m.captured(3).toInt() <= -74, run.out.constData());
 }
 
 QTEST_MAIN(CliTest)

@@ -1,5 +1,7 @@
+#include "CliCsv.h"
 #include "CliOptions.h"
 #include "CliProgress.h"
+#include "ClockDrift.h"
 
 #include <QTest>
 
@@ -15,7 +17,15 @@ private slots:
     void badArgumentsAreRefusedWithAReason();
     void comNamesAreToldFromDevicePaths_data();
     void comNamesAreToldFromDevicePaths();
+    void runOptionsReachTheCommand_data();
+    void runOptionsReachTheCommand();
     void progressBarNeverRunsPastItsEnd();
+    void timeLeftFollowsThePaceSoFar_data();
+    void timeLeftFollowsThePaceSoFar();
+    void clockDriftIsTheMeterMinusThePcInWholeSeconds_data();
+    void clockDriftIsTheMeterMinusThePcInWholeSeconds();
+    void setHeaderTextsGiveEachRecordItsTime_data();
+    void setHeaderTextsGiveEachRecordItsTime();
 };
 
 void CliOptionsTest::commandsAndTheirArguments_data() {
@@ -40,9 +50,9 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
     QTest::newRow("tlg by name") << QStringList{"-p", "COM1", "live", "-o", "site.TLG"}
                                  << What::Live << "COM1" << 1 << 0 << Format::Tlg << "site.TLG"
                                  << 0;
-    QTest::newRow("format beats the name")
-        << QStringList{"-p", "COM1", "live", "--format", "csv", "-o", "x.tlg"} << What::Live
-        << "COM1" << 1 << 0 << Format::Csv << "x.tlg" << 0;
+    QTest::newRow("format names an unknown extension")
+        << QStringList{"-p", "COM1", "live", "--format", "tlg", "-o", "x.txt"} << What::Live
+        << "COM1" << 1 << 0 << Format::Tlg << "x.txt" << 0;
     QTest::newRow("dash is stdout")
         << QStringList{"-p", "COM1", "live", "--format", "tlg", "-o", "-"} << What::Live << "COM1"
         << 1 << 0 << Format::Tlg << "" << 0;
@@ -54,7 +64,10 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
         << QStringList{"-p", "COM 1", "interval", "set", "1min"} << What::IntervalSet << "COM 1"
         << 1 << 0 << Format::Csv << "" << 3;
     QTest::newRow("logger list") << QStringList{"-p", "COM 1", "logger", "list"} << What::LoggerList
-                                 << "COM 1" << 1 << 0 << Format::Csv << "" << 0;
+                                 << "COM 1" << 1 << 0 << Format::Text << "" << 0;
+    QTest::newRow("logger list as csv")
+        << QStringList{"-p", "COM 1", "logger", "list", "--format", "csv"} << What::LoggerList
+        << "COM 1" << 1 << 0 << Format::Csv << "" << 0;
     QTest::newRow("logger download 255 tlg")
         << QStringList{"-p", "COM 1", "logger", "download", "255", "-o", "set.tlg"}
         << What::LoggerDownload << "COM 1" << 1 << 0 << Format::Tlg << "set.tlg" << 255;
@@ -110,6 +123,27 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
     QTest::newRow("ports with port") << QStringList{"ports", "-p", "COM 1"} << "no --port";
     QTest::newRow("output on list")
         << QStringList{"-p", "COM 1", "logger", "list", "-o", "x"} << "-o belongs";
+    QTest::newRow("single record into a .tlg name")
+        << QStringList{"-p", "COM 1", "logger", "single", "1", "-o", "s.tlg"}
+        << "s.tlg does not fit the CSV that logger single writes: name it .csv";
+    QTest::newRow("csv asked, .tlg named")
+        << QStringList{"-p", "COM 1", "live", "--format", "csv", "-o", "x.tlg"}
+        << "does not fit the CSV that live writes";
+    QTest::newRow("tlg asked, .csv named")
+        << QStringList{"-p", "COM 1", "logger", "download", "1", "--format", "tlg", "-o", "x.csv"}
+        << "does not fit the list data file that logger download writes: name it .tlg";
+    QTest::newRow("list as tlg") << QStringList{"-p", "COM 1", "logger", "list", "--format", "tlg"}
+                                 << "--format csv";
+    QTest::newRow("duration on logger")
+        << QStringList{"-p", "COM 1", "logger", "list", "--duration", "5"} << "belong to live";
+    QTest::newRow("duration zero")
+        << QStringList{"-p", "COM 1", "live", "--duration", "0"} << "--duration";
+    QTest::newRow("clear without yes")
+        << QStringList{"-p", "COM 1", "logger", "clear", "sets"} << "add --yes";
+    QTest::newRow("clear what") << QStringList{"-p", "COM 1", "logger", "clear", "all", "--yes"}
+                                << "sets or singles";
+    QTest::newRow("yes elsewhere")
+        << QStringList{"-p", "COM 1", "clock", "set", "--yes"} << "--yes belongs";
 }
 
 void CliOptionsTest::badArgumentsAreRefusedWithAReason() {
@@ -118,6 +152,35 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason() {
     const CliParse p = CliOptions::parse(args);
     QVERIFY(!p.ok());
     QVERIFY2(p.error.contains(reason), qPrintable(p.error));
+}
+
+void CliOptionsTest::runOptionsReachTheCommand_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<What>("what");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<CliCommand::Clear>("clear");
+    using Clear = CliCommand::Clear;
+    QTest::newRow("live for an hour, quietly")
+        << QStringList{"-p", "COM 1", "live", "--duration=3600", "-q"} << What::Live << 3600 << true
+        << false << Clear::Sets;
+    QTest::newRow("clear sets") << QStringList{"-p", "COM 1", "logger", "clear", "sets", "--yes"}
+                                << What::LoggerClear << 0 << false << true << Clear::Sets;
+    QTest::newRow("clear singles, quietly")
+        << QStringList{"--yes", "--quiet", "-p", "COM 1", "logger", "clear", "singles"}
+        << What::LoggerClear << 0 << true << true << Clear::Singles;
+}
+
+void CliOptionsTest::runOptionsReachTheCommand() {
+    QFETCH(QStringList, args);
+    const CliParse p = CliOptions::parse(args);
+    QVERIFY2(p.ok(), qPrintable(p.error));
+    QTEST(p.command.what, "what");
+    QTEST(p.command.durationSeconds, "duration");
+    QTEST(p.command.quiet, "quiet");
+    QTEST(p.command.confirmed, "confirmed");
+    QTEST(p.command.clear, "clear");
 }
 
 void CliOptionsTest::comNamesAreToldFromDevicePaths_data() {
@@ -143,6 +206,95 @@ void CliOptionsTest::progressBarNeverRunsPastItsEnd() {
     QCOMPARE(CliProgress::barText("download 1", 512, 1025),
              QStringLiteral("download 1 [##############................]  50.0%  512/1025 bytes"));
     QCOMPARE(CliProgress::tenths(0, 0), 10);
+}
+
+void CliOptionsTest::timeLeftFollowsThePaceSoFar_data() {
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << qint64(5000) << "";
+    QTest::newRow("too early to tell") << qint64(500) << qint64(1000) << qint64(900) << "";
+    QTest::newRow("done") << qint64(1000) << qint64(1000) << qint64(5000) << "";
+    QTest::newRow("half in 4 s") << qint64(500) << qint64(1000) << qint64(4000) << "about 4 s left";
+    QTest::newRow("a part second rounds up")
+        << qint64(300) << qint64(1000) << qint64(1000) << "about 3 s left";
+    QTest::newRow("minutes") << qint64(100) << qint64(1000) << qint64(14000)
+                             << "about 2 min 6 s left";
+    QTest::newRow("hours") << qint64(10) << qint64(1000) << qint64(40000) << "about 1 h 6 min left";
+}
+
+void CliOptionsTest::timeLeftFollowsThePaceSoFar() {
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(qint64, elapsedMs);
+    QTEST(CliProgress::timeLeftText(done, total, elapsedMs), "text");
+}
+
+void CliOptionsTest::clockDriftIsTheMeterMinusThePcInWholeSeconds_data() {
+    QTest::addColumn<QDateTime>("meter");
+    QTest::addColumn<QDateTime>("pc");
+    QTest::addColumn<QString>("text");
+    const QDate day(2026, 3, 1);
+    QTest::newRow("agrees within the second")
+        << QDateTime(day, QTime(12, 0, 0)) << QDateTime(day, QTime(12, 0, 0, 900)) << "0 s";
+    QTest::newRow("meter ahead") << QDateTime(day, QTime(12, 0, 3))
+                                 << QDateTime(day, QTime(12, 0, 0, 400)) << "+3 s";
+    QTest::newRow("meter behind, over midnight")
+        << QDateTime(day, QTime(23, 59, 0)) << QDateTime(day.addDays(1), QTime(0, 0, 15))
+        << "-75 s";
+    QTest::newRow("meter without a date")
+        << QDateTime(QDate(2026, 2, 30), QTime(1, 0)) << QDateTime(day, QTime(12, 0)) << "unknown";
+}
+
+void CliOptionsTest::clockDriftIsTheMeterMinusThePcInWholeSeconds() {
+    QFETCH(QDateTime, meter);
+    QFETCH(QDateTime, pc);
+    QTEST(ClockDrift::text(meter, pc), "text");
+}
+
+void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime_data() {
+    QTest::addColumn<QString>("dateTime");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QDateTime>("third");
+    const QDateTime at(QDate(2026, 7, 7), QTime(9, 5, 30));
+    const QString header = "  Start Date : 2026/07/07 09:05:30";
+    QTest::newRow("5 s") << header << "Interval : 5 Sec"
+                         << "" << at.addSecs(10);
+    QTest::newRow("1 min") << header << "Interval : 1 Min"
+                           << "" << at.addSecs(120);
+    QTest::newRow("2min, no blank") << header << "Interval:2min"
+                                    << "" << at.addSecs(240);
+    QTest::newRow("set information wins over the header")
+        << header << "Interval : 10 Sec"
+        << "2026/07/08 10:00:00" << QDateTime(QDate(2026, 7, 8), QTime(10, 0, 20));
+    QTest::newRow("two-digit year") << "Start : 26/07/07 09:05:30"
+                                    << "30 Sec"
+                                    << "" << at.addSecs(60);
+    QTest::newRow("interval not understood") << header << "Interval : ??"
+                                             << "" << QDateTime();
+    QTest::newRow("no start") << "Start Date :"
+                              << "Interval : 5 Sec"
+                              << "" << QDateTime();
+    QTest::newRow("no such day") << "2026/02/30 09:05:30"
+                                 << "5 Sec"
+                                 << "" << QDateTime();
+}
+
+void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime() {
+    QFETCH(QString, dateTime);
+    QFETCH(QString, interval);
+    QFETCH(QString, start);
+    QFETCH(QDateTime, third);
+    RecordTable table;
+    table.wireType = "Wiring : 3P3W3M     ";
+    table.dateTime = dateTime;
+    table.interval = interval;
+    const CliCsv::SetTimes times = CliCsv::setTimes(table, start);
+    QCOMPARE(times.wiring, QStringLiteral("3P3W3M"));
+    QCOMPARE(QDateTime::fromString(times.timeOf(2), Qt::ISODate), third);
+    QCOMPARE(times.timeOf(2).isEmpty(), !third.isValid());
 }
 
 QTEST_GUILESS_MAIN(CliOptionsTest)
