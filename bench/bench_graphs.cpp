@@ -97,7 +97,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QuietUi ui;
     Session session(std::make_unique<NullPort>(), ui);
-    session.SuspendPolling();
 
     // The idle main window with its toolbar, as the program shows it before "Graph".
     Panel panel(session);

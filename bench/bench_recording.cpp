@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
     QuietUi ui;
     Session session(std::make_unique<NullPort>(), ui);
     session.programDir = dir.path();
-    session.SuspendPolling();
     QDateTime clock(QDate(2026, 5, 24), QTime(15, 30, 0));
     session.now = [&] { return clock; };
 

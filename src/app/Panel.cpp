@@ -120,7 +120,7 @@ bool Panel::load() {
     }
     setComLblPort();
     session_.PcIntervalMs = 1000;
-    session_.ResumePolling();
+    session_.ResumePolling(PollingHold::Stopped);
     return true;
 }
 
@@ -201,10 +201,8 @@ void Panel::showLiveReading() {
 }
 
 void Panel::harmonicChosen(int order, int phase) {
-    session_.SuspendPolling();
-    Session* session = &session_;
-    SelectHarmonic(session_.link, order, phase, session,
-                   [session](bool) { session->ResumePolling(); });
+    // Queued behind any live request under way; the next tick shows the order chosen.
+    SelectHarmonic(session_.link, order, phase, this, {});
 }
 
 QImage Panel::stampedPicture() {
@@ -233,8 +231,12 @@ void Panel::Command1_Click() {
     request.orientation = QPageLayout::Landscape;
     request.make = [self] {
         Printout printout;
-        if (self)
-            printout.picture = self->stampedPicture();
+        if (!self)
+            return printout;
+        // The picture is of one tick's values: no tick is let in while it is drawn.
+        self->session_.SuspendPolling(PollingHold::PrintSnapshot);
+        printout.picture = self->stampedPicture();
+        self->session_.ResumePolling(PollingHold::PrintSnapshot);
         return printout;
     };
     session_.ui.print(this, request);
@@ -255,7 +257,7 @@ bool Panel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Panel::closeEvent(QCloseEvent* event) {
-    session_.SuspendPolling();
+    session_.SuspendPolling(PollingHold::Stopped);
     QMainWindow::closeEvent(event);
     emit closed();
 }

@@ -143,9 +143,8 @@ bool MeterCli::openLink() {
         port = std::make_unique<QtSerialPortAdapter>([path](int) { return path; });
     }
     ui_ = std::make_unique<HeadlessUiServices>([this](const QString& m) { say(m); });
+    // Nothing polls here but the command itself: the session's polling is never started.
     session_ = std::make_unique<Session>(std::move(port), *ui_);
-    // Nothing polls here but the command itself.
-    session_->SuspendPolling();
     link_ = &session_->link;
     if (!link_->OpenPort(portText)) {
         const QString device = link_->port().deviceName();

@@ -138,12 +138,8 @@ QPushButton* KeyPanel_frm::button(const QString& name) const {
 
 void KeyPanel_frm::press(const KeyButton& key) {
     qCDebug(lcControl) << "key" << key.name;
-    Session* session = &session_;
-    const std::uint32_t mask = key.mask;
-    const std::uint8_t leaveMax = key.leaveMax;
-    // Polling comes back once the frame is out, also when this window has closed by then.
-    session->SuspendPolling();
-    SendKey(session->link, mask, leaveMax, session, [session](bool) { session->ResumePolling(); });
+    // Queued behind a live request under way, so the two never share the wire.
+    SendKey(session_.link, key.mask, key.leaveMax);
 }
 
 void KeyPanel_frm::followMeter() {

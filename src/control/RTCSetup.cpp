@@ -80,7 +80,7 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
         move(main.x() + (main.width() - width()) / 2, main.y() + twips(1000));
     }
 
-    session_.SuspendPolling();
+    session_.SuspendPolling(PollingHold::ClockWindow);
     ShowPcTime = false;
     ShowMeterTime = false;
     Timer1.setObjectName(QStringLiteral("Timer1"));
@@ -162,5 +162,5 @@ void RTCSetup::unload() {
     unloaded_ = true;
     session_.flags.RTCSetupOpen = false;
     Timer1.stop();
-    session_.ResumePolling();
+    session_.ResumePolling(PollingHold::ClockWindow);
 }

@@ -26,7 +26,7 @@ void DataLogger::ReadLoggerCounts(QObject* context, std::function<void()> done) 
 void DataLogger::ListRecordSets() {
     const quint64 listing = ++lastListing_;
     listing_ = listing;
-    session_.SuspendPolling();
+    session_.SuspendPolling(PollingHold::Listing);
     session_.link.Transact(LoggerFrames::MemorySize(), this,
                            [this, listing](const ExchangeResult& r) {
                                if (listing_ != listing)
@@ -45,7 +45,7 @@ void DataLogger::listNext(quint64 listing, int n) {
     const int count = session_.RecordSetCount;
     if (n > count) {
         listing_ = 0;
-        session_.ResumePolling();
+        session_.ResumePolling(PollingHold::Listing);
         emit listingEnded();
         return;
     }
@@ -71,7 +71,7 @@ bool DataLogger::DownloadRecordSet(int set, double records) {
         qCWarning(lcLogger) << "download of set" << set << "refused";
         return false;
     }
-    session_.SuspendPolling();
+    session_.SuspendPolling(PollingHold::Download);
     LongExchange d;
     d.frame = LoggerFrames::SetData(std::uint8_t(set));
     d.expectedBytes = LoggerAnswers::expectedBytes(records);
@@ -95,7 +95,7 @@ bool DataLogger::DownloadRecordSet(int set, double records) {
             out.table = RecordSetParser::ParseRecordSet(r.answer, rows);
             qCDebug(lcLogger) << "download of set" << set << "ended" << int(r.end) << out.received
                               << "of" << expected;
-            session_.ResumePolling();
+            session_.ResumePolling(PollingHold::Download);
             emit downloadEnded(out);
         });
     emit downloadStarted(set, expected);
@@ -109,14 +109,12 @@ void DataLogger::cancelDownload() {
 
 void DataLogger::ReadSingleRecord(int n, QObject* context,
                                   std::function<void(const SingleRecordData&)> done) {
-    session_.SuspendPolling();
     const bool hasContext = context != nullptr;
     session_.link.Transact(
         LoggerFrames::SingleRecord(std::uint8_t(qBound(0, n, 255))), this,
         [this, hasContext, context = QPointer<QObject>(context),
          done = std::move(done)](const ExchangeResult& r) {
             singleRecord = SingleRecordData::fromAnswer(r.answer);
-            session_.ResumePolling();
             if (done && (context || !hasContext))
                 done(singleRecord);
         },

@@ -41,9 +41,9 @@ struct DownloadOutcome {
 // so a window and a command line drive the same steps; every step is an exchange on the link
 // queue and every result comes back through a signal or a handler from the event loop.
 //
-// Polling is suspended around the listing, a download and a single record read, as the main
-// window's tick would otherwise queue live requests between them. Everything else another window
-// sends while a download runs (a key, the clock) waits in the link queue until it has ended.
+// The listing and a download each hold polling by their own reason while they run, as the main
+// window's tick would otherwise queue live requests between their frames. Everything else another
+// window sends while a download runs (a key, the clock) waits in the link queue until it has ended.
 class DataLogger : public QObject {
     Q_OBJECT
 public:

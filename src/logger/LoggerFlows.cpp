@@ -78,10 +78,11 @@ void LoggerFlows::SDMemory() {
     }
     if (session_.flags.MemoryFrmOpen && memory_)
         memory_->close();
-    session_.SuspendPolling();
+    // No live request between the counts and the listing that follows them.
+    session_.SuspendPolling(PollingHold::Listing);
     logger_.ReadLoggerCounts(this, [this] {
         if (session_.RecordSetCount == 0) {
-            session_.ResumePolling();
+            session_.ResumePolling(PollingHold::Listing);
             tell(&panel_, NoData);
             return;
         }
@@ -170,10 +171,8 @@ void LoggerFlows::downloadEnded(const DownloadOutcome& out) {
 
 void LoggerFlows::SingleRecord() {
     checkFlag_();
-    session_.SuspendPolling();
     logger_.ReadLoggerCounts(this, [this] {
         if (session_.SingleRecordCount == 0) {
-            session_.ResumePolling();
             tell(&panel_, NoData);
             return;
         }
@@ -184,7 +183,6 @@ void LoggerFlows::SingleRecord() {
         single_->setRecordCount(session_.SingleRecordCount);
         single_->show();
         single_->select(0);
-        session_.ResumePolling();
     });
 }
 

@@ -12,7 +12,7 @@
 
 FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
                                           const QString& path) {
-    session.SuspendPolling();
+    // Read in one go: no tick runs meanwhile.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ListFileReader::Result read = ListFileReader::OpenListFile(path);
     // Nothing to show: no window, only the reason.
@@ -32,7 +32,6 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
         window->show();
     }
     QApplication::restoreOverrideCursor();
-    session.ResumePolling();
 
     QWidget* const over = window ? static_cast<QWidget*>(window) : mainWindow;
     if (!read.ok) {

@@ -139,8 +139,8 @@ void List_frm::save() {
     const QString path = FileDialogs::ChooseSaveFile(session_.ui, this);
     if (path.isEmpty())
         return;
+    // Written in one go: no recording tick runs meanwhile.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    session_.SuspendPolling();
     const QString caption = windowTitle();
     ProgressCaption progress(grid_->rows() - 1,
                              [this](const QString& text) { setWindowTitle(text); });
@@ -148,7 +148,6 @@ void List_frm::save() {
         ListFileWriter::WriteRealTimeList(path, grid_->cells(), wiringText(), session_.PcIntervalMs,
                                           [&progress](int row) { progress.row(row); });
     setWindowTitle(caption);
-    session_.ResumePolling();
     QApplication::restoreOverrideCursor();
     if (result.ok) {
         rowsSecured();

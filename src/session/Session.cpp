@@ -9,14 +9,20 @@ Session::Session(std::unique_ptr<SerialPort> port, UiServices& uiServices, QObje
     programDir = QCoreApplication::applicationDirPath();
 }
 
-void Session::SuspendPolling() {
-    timersEnabled_ = false;
+void Session::SuspendPolling(PollingHold reason) {
+    const bool wasEnabled = pollingEnabled();
+    holds_ |= unsigned(reason);
     applyTimers();
+    if (wasEnabled)
+        emit pollingChanged(false);
 }
 
-void Session::ResumePolling() {
-    timersEnabled_ = true;
+void Session::ResumePolling(PollingHold reason) {
+    const bool wasEnabled = pollingEnabled();
+    holds_ &= ~unsigned(reason);
     applyTimers();
+    if (!wasEnabled && pollingEnabled())
+        emit pollingChanged(true);
 }
 
 void Session::setTimer2Interval(int ms) {
@@ -27,7 +33,7 @@ void Session::setTimer2Interval(int ms) {
 }
 
 void Session::applyTimers() {
-    if (timersEnabled_) {
+    if (pollingEnabled()) {
         if (!Timer1.isActive())
             Timer1.start();
         if (timer2IntervalMs_ > 0 && !Timer2.isActive())

@@ -14,6 +14,18 @@
 
 class UiServices;
 
+// Why the polling and recording ticks are held. Each long job or window that must have the line
+// to itself holds its own reason and lets go of it when done; the ticks run only while no reason
+// holds, so one job ending never restarts polling under another.
+enum class PollingHold : unsigned {
+    Stopped = 1u << 0,       // not started yet (no port opened), or the main window has closed
+    ClockWindow = 1u << 1,   // "Set Meter Time" is open and reads the meter clock itself
+    Download = 1u << 2,      // a record set is being downloaded
+    Listing = 1u << 3,       // the data logger is listing its record sets
+    PrintSnapshot = 1u << 4, // a live page is being drawn for a printout
+    Sweep = 1u << 5,         // a harmonic sweep is selecting orders one after another
+};
+
 // Which secondary windows are loaded; each window sets its flag on load and clears it on unload.
 struct WindowFlags {
     bool SamplingRateFrmOpen = false;
@@ -56,11 +68,15 @@ public:
     QTimer Timer1;
     QTimer Timer2;
 
-    // Both timers off, for a window that sends a command of its own.
-    void SuspendPolling();
-    // Both timers on again, whatever they were before.
-    void ResumePolling();
-    bool pollingEnabled() const { return timersEnabled_; }
+    // `reason` holds both timers off. Holding a reason already held changes nothing.
+    void SuspendPolling(PollingHold reason);
+    // `reason` no longer holds; the timers run again once no other reason holds.
+    void ResumePolling(PollingHold reason);
+    // True while no reason holds: the ticks run.
+    bool pollingEnabled() const { return holds_ == 0; }
+    bool pollingHeldBy(PollingHold reason) const { return (holds_ & unsigned(reason)) != 0; }
+    // The reasons that hold now, as a mask of PollingHold values.
+    unsigned pollingHolds() const { return holds_; }
 
     // Timer2's interval. 0 keeps Timer2 from firing (a QTimer with 0 would fire continuously).
     void setTimer2Interval(int ms);
@@ -71,8 +87,13 @@ public:
     // The PC clock; a test can set a fixed time.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
+signals:
+    // Polling has started or stopped (the first reason came, or the last one went).
+    void pollingChanged(bool enabled);
+
 private:
     void applyTimers();
-    bool timersEnabled_ = true;
+    // Nothing polls until the main window has opened the port.
+    unsigned holds_ = unsigned(PollingHold::Stopped);
     int timer2IntervalMs_ = 1000;
 };

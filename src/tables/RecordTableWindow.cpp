@@ -246,11 +246,11 @@ void RecordTableWindow::plot() {
 }
 
 void RecordTableWindow::save() {
-    // Polling and recording go on while the user picks a file; they stop only while it is written.
+    // Polling and recording go on while the user picks a file. The file is written in one go,
+    // so no tick runs while it is.
     const QString path = FileDialogs::ChooseSaveFile(session_.ui, this);
     if (path.isEmpty())
         return;
-    session_.SuspendPolling();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString caption = windowTitle();
     ProgressCaption progress(recordCount(), [this](const QString& text) { setWindowTitle(text); });
@@ -258,7 +258,6 @@ void RecordTableWindow::save() {
         ListFileWriter::WriteDataList(path, table(), [&progress](int row) { progress.row(row); });
     setWindowTitle(caption);
     QApplication::restoreOverrideCursor();
-    session_.ResumePolling();
     if (!result.ok) {
         qCWarning(lcTables) << "saving the table failed:" << result.error;
         session_.ui.message(this, result.error, UiServices::Icon::Critical, windowTitle());

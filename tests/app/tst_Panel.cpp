@@ -40,7 +40,7 @@ struct Rig {
     }
     bool load() {
         const bool ok = panel.load();
-        session.SuspendPolling();
+        session.SuspendPolling(PollingHold::Stopped);
         return ok;
     }
     // One polling tick, run to its end.
@@ -175,7 +175,7 @@ void PanelTest::loadShowsThePortAndStartsPolling() {
 
     Rig polling(port == 1 ? 2 : 1);
     QVERIFY(polling.panel.load());
-    polling.session.ResumePolling();
+    polling.session.ResumePolling(PollingHold::Stopped);
     QVERIFY(polling.session.Timer1.isActive());
     QCOMPARE(polling.session.Timer1.interval(), 250);
     QVERIFY(polling.session.Timer2.isActive());
@@ -295,7 +295,7 @@ void PanelTest::ticksNeverPileUpBehindTheLine() {
     held.stallMs = 1000;
     rig.session.link.Gather(held, nullptr, {});
     rig.written.clear();
-    rig.session.ResumePolling();
+    rig.session.ResumePolling(PollingHold::Stopped);
     QTest::qWait(700); // two ticks at least
     QVERIFY(rig.panel.tickUnderWay());
     QCOMPARE(rig.session.link.pending(), 2); // the long exchange and one live request behind it
@@ -391,11 +391,9 @@ void PanelTest::harmonicListsFollowTheMeterAndOnlyTheUserSends() {
     QVERIFY(rig.framesStartingWith('E', 2).isEmpty());
 
     QTest::keyClick(order, Qt::Key_Down);
-    QVERIFY(!rig.session.pollingEnabled()); // while the choice goes out
     QTRY_COMPARE(rig.framesStartingWith('E', 2),
                  QList<QByteArray>{bytes({0x45, 2, 8, 2, 0, 0, 0, 0})});
     QTRY_COMPARE(int(rig.sim.model().harmonicOrder()), 8);
-    QTRY_VERIFY(rig.session.pollingEnabled());
 }
 
 void PanelTest::harmonicPagePrintsTheStampedWindowWithoutItsToolbar() {
@@ -407,7 +405,7 @@ void PanelTest::harmonicPagePrintsTheStampedWindowWithoutItsToolbar() {
     rig.panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.panel));
     QVERIFY(!rig.panel.harmonicPic()->isHidden());
-    rig.session.ResumePolling(); // the timers run as in the program
+    rig.session.ResumePolling(PollingHold::Stopped); // the timers run as in the program
 
     // What the window looks like at the moment the stamp is drawn into the picture.
     struct AtPaint : QObject {
@@ -464,7 +462,7 @@ void PanelTest::harmonicPagePrintsTheStampedWindowWithoutItsToolbar() {
     QVERIFY(rig.panel.dateTimeLbl()->isHidden());
     QVERIFY(rig.session.Timer1.isActive() && rig.session.Timer2.isActive());
     QVERIFY(!QApplication::overrideCursor());
-    rig.session.SuspendPolling();
+    rig.session.SuspendPolling(PollingHold::Stopped);
 }
 
 void PanelTest::aChoiceMadeWhileTheTickWaitsIsSentAfterIt() {
@@ -485,7 +483,6 @@ void PanelTest::aChoiceMadeWhileTheTickWaitsIsSentAfterIt() {
     QCOMPARE(rig.framesStartingWith('E', 2).first(), bytes({0x45, 2, 1, 1, 0, 0, 0, 0}));
     QCOMPARE(rig.written.first().left(2), bytes({0x45, 1}));
     QTRY_COMPARE(int(rig.sim.model().harmonicPhase()), 1);
-    QTRY_VERIFY(rig.session.pollingEnabled());
 }
 
 void PanelTest::anOrderOrPhaseOutsideTheListsKeepsThePanelRunning() {
@@ -542,7 +539,7 @@ void PanelTest::pcIntervalPanel() {
     QCOMPARE(rig.session.timer2Interval(), 60000);
     QVERIFY(rig.ui.messages.isEmpty());
 
-    rig.session.ResumePolling();
+    rig.session.ResumePolling(PollingHold::Stopped);
     seconds->setCurrentIndex(0);
     rig.child<QPushButton>("PcSetBtn")->click();
     QCOMPARE(rig.ui.messageTexts(), QStringList{"Error Pc Sampling Rate = 0 !!!"});
@@ -607,7 +604,7 @@ void PanelTest::portLabelClickTogglesTheCaption() {
 void PanelTest::closingThePanelEndsTheProgram() {
     Rig rig;
     QVERIFY(rig.load());
-    rig.session.ResumePolling();
+    rig.session.ResumePolling(PollingHold::Stopped);
     rig.panel.show();
     QSignalSpy closed(&rig.panel, &Panel::closed);
     rig.panel.close();

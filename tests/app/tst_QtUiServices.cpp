@@ -170,9 +170,9 @@ void QtUiServicesTest::rowsKeepComingWhileANoticeIsUp() {
     PcRecorder recorder(session, nullptr);
     List_frm* list = recorder.startList();
     session.setTimer2Interval(20);
-    session.ResumePolling();
+    session.ResumePolling(PollingHold::Stopped);
     QTRY_VERIFY_WITH_TIMEOUT(list->grid().rows() > 8, 5000);
-    session.SuspendPolling();
+    session.SuspendPolling(PollingHold::Stopped);
     QVERIFY(!modalSeen);
     QCOMPARE(bar.count(), 1);
     QVERIFY(bar.texts().first().contains(QLatin1String("cannot be copied")));

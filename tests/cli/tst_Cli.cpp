@@ -196,7 +196,6 @@ namespace {
 RecordTable tableTheWindowShows(SimOnPty& sim, int set) {
     ScriptedUiServices ui;
     Session session(sim.portFor(1), ui);
-    session.SuspendPolling();
     if (!session.link.OpenPort(QStringLiteral("1")))
         return {};
     DataLogger logger(session);

@@ -14,8 +14,8 @@ class KeyPanelTest : public QObject {
 private slots:
     void init();
     void cleanup();
-    void eachKeySendsItsFrameAndPollingRunsAgain_data();
-    void eachKeySendsItsFrameAndPollingRunsAgain();
+    void eachKeySendsItsFrameWhilePollingRuns_data();
+    void eachKeySendsItsFrameWhilePollingRuns();
     void exitMaxFollowsTheMetersMaxModeFromLiveFrames();
     void exitMaxIsWrittenOnlyWhenTheModeChanges();
     void keyClickedDuringAnotherExchangeIsSentAfterIt();
@@ -50,7 +50,7 @@ void KeyPanelTest::poll() {
     panel->followMeter();
 }
 
-void KeyPanelTest::eachKeySendsItsFrameAndPollingRunsAgain_data() {
+void KeyPanelTest::eachKeySendsItsFrameWhilePollingRuns_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("frame");
     const struct {
@@ -75,13 +75,14 @@ void KeyPanelTest::eachKeySendsItsFrameAndPollingRunsAgain_data() {
         QTest::newRow(row.button) << QString::fromLatin1(row.button) << hexFrame(row.frame);
 }
 
-void KeyPanelTest::eachKeySendsItsFrameAndPollingRunsAgain() {
+void KeyPanelTest::eachKeySendsItsFrameWhilePollingRuns() {
     QFETCH(QString, button);
     QFETCH(QByteArray, frame);
     Session& session = *rig->session;
     rig->sim.model().pressKeys(MeterModel::KeyMax, 0); // so that ExitMAX can be pressed
     poll();
-    session.SuspendPolling(); // timers off before the click: the key must turn them on again
+    // The key is queued on the link like any request: polling need not stop for it.
+    session.ResumePolling(PollingHold::Stopped);
 
     QPushButton* b = panel->button(button);
     QVERIFY(b);
@@ -168,7 +169,6 @@ void KeyPanelTest::keyClickedDuringAnotherExchangeIsSentAfterIt() {
     QCOMPARE(rig->port->written.at(0), Frames::Live().toByteArray());
     QCOMPARE(rig->port->written.at(1), hexFrame("4200400000000000"));
     QTRY_VERIFY(rig->sim.model().maxHold());
-    QTRY_VERIFY(rig->session->Timer1.isActive());
 }
 
 void KeyPanelTest::loadPlacesThePanelBesideTheMainWindowAndUnloadClearsTheFlag() {

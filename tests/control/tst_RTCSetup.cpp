@@ -39,7 +39,7 @@ void RTCSetupTest::init() {
     rig = std::make_unique<ControlRig>();
     QVERIFY(rig->opened);
     rig->session->now = [this] { return pcNow; };
-    rig->session->ResumePolling();
+    rig->session->ResumePolling(PollingHold::Stopped);
     window = new RTCSetup(*rig->session, &rig->mainWindow);
     window->show();
 }
@@ -145,12 +145,11 @@ void RTCSetupTest::everyWayOfClosingResumesPolling_data() {
 void RTCSetupTest::everyWayOfClosingResumesPolling() {
     QFETCH(QString, how);
     Session& session = *rig->session;
-    // The timers were off before the window opened; closing it turns them on regardless.
-    delete window;
-    session.SuspendPolling();
-    window = new RTCSetup(session, &rig->mainWindow);
-    window->show();
+    // The window holds polling for as long as it is open, and only its own reason.
     QVERIFY(session.flags.RTCSetupOpen);
+    QVERIFY(session.pollingHeldBy(PollingHold::ClockWindow));
+    QVERIFY(!session.Timer1.isActive());
+    QVERIFY(!session.Timer2.isActive());
 
     if (how == QLatin1String("exit"))
         QTest::mouseClick(button("CmdExit"), Qt::LeftButton);
@@ -160,6 +159,7 @@ void RTCSetupTest::everyWayOfClosingResumesPolling() {
         window->hide(); // its own tick finds it hidden and closes it
 
     QTRY_VERIFY_WITH_TIMEOUT(!session.flags.RTCSetupOpen, 1000);
+    QVERIFY(!session.pollingHeldBy(PollingHold::ClockWindow));
     QVERIFY(session.Timer1.isActive());
     QVERIFY(session.Timer2.isActive());
     QTRY_VERIFY(window.isNull()); // unloaded: the window is gone

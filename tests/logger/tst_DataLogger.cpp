@@ -22,6 +22,8 @@ struct Rig {
           logger(session) {
         sim.model().setNoise(0);
         opened = session.link.OpenPort(QStringLiteral(" 1"));
+        // Started as the main window starts it; nothing here answers its ticks.
+        session.ResumePolling(PollingHold::Stopped);
     }
     // Waits for the end of a download started with `set` and `records`.
     std::optional<DownloadOutcome> download(int set, double records, int ms = 20000) {
@@ -233,7 +235,6 @@ void DataLoggerTest::singleRecordIsReadWithItsNumber() {
     rig.sim.model().setSingleRecordCount(5);
     std::optional<SingleRecordData> shown;
     rig.logger.ReadSingleRecord(5, &rig.logger, [&](const SingleRecordData& d) { shown = d; });
-    QVERIFY(!rig.session.pollingEnabled());
     QTRY_VERIFY(shown);
     QVERIFY(rig.wrote(LoggerFrames::SingleRecord(5)));
     const SingleRecordData expected =

@@ -91,6 +91,7 @@ private slots:
     void stalledDownloadTellsTheUserAndKeepsTheRows();
     void cancelButtonStopsTheDownloadAndFreesTheList();
     void listingAgainDuringADownloadIsRefused();
+    void clockWindowOpenWhenADownloadEndsKeepsPollingOffUntilItCloses();
     void singleRecordOpensWithRecordOneAndReadsEachPick();
     void deleteListSendsOnlyTheClearingPicked_data();
     void deleteListSendsOnlyTheClearingPicked();
@@ -298,6 +299,42 @@ void LoggerFlowsTest::listingAgainDuringADownloadIsRefused() {
     QVERIFY(shown.wait(10000));
     QVERIFY(shown.first().at(0).value<DownloadOutcome>().ok());
     QCOMPARE(rig.flows->dataListFrm()->recordCount(), 8);
+}
+
+void LoggerFlowsTest::clockWindowOpenWhenADownloadEndsKeepsPollingOffUntilItCloses() {
+    Rig& rig = start(true);
+    rig.sim.model().setRecordSetCount(1);
+    rig.sim.model().setRecordsPerSet(4);
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    QSignalSpy shown(rig.flows, &LoggerFlows::downloadShown);
+    Rig::clickRow(memory->GridSet(), 1);
+    QVERIFY(rig.flows->logger().downloading());
+    rig.press("RTC");
+    QVERIFY(rig.session.flags.RTCSetupOpen);
+    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.first().at(0).value<DownloadOutcome>().ok());
+
+    // The download has let go of polling; the clock window still holds it.
+    QVERIFY(!rig.session.pollingHeldBy(PollingHold::Download));
+    QVERIFY(rig.session.pollingHeldBy(PollingHold::ClockWindow));
+    QVERIFY(!rig.session.Timer1.isActive());
+    const qsizetype before = rig.written.size();
+    QTest::qWait(1200); // several ticks' worth
+    for (qsizetype k = before; k < rig.written.size(); ++k)
+        QVERIFY2(rig.written.at(k) != Frames::Live().toByteArray(), "a live poll went out");
+
+    QWidget* clockWindow = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("RTCSetup") && w->isVisible())
+            clockWindow = w;
+    QVERIFY(clockWindow);
+    QTest::mouseClick(clockWindow->findChild<QPushButton*>(QStringLiteral("CmdExit")),
+                      Qt::LeftButton);
+    QVERIFY(rig.session.pollingEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.framesWritten(Frames::Live()) > 0 &&
+                                 rig.written.lastIndexOf(Frames::Live().toByteArray()) >= before,
+                             1000);
 }
 
 void LoggerFlowsTest::singleRecordOpensWithRecordOneAndReadsEachPick() {

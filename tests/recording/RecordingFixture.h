@@ -19,8 +19,7 @@ struct RecordingFixture {
         session = std::make_unique<Session>(std::make_unique<NullPort>(), ui);
         session->programDir = programDir.path();
         session->now = [this] { return clock; };
-        // Recording is driven by calling the tick; the timers stay out of the way.
-        session->SuspendPolling();
+        // Recording is driven by calling the tick; the timers are never started.
     }
     QString listDir() const { return programDir.filePath(QStringLiteral("List")); }
     // Journals and the rows of lists closed unsaved, apart from the rollover files.

@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
     ScriptedUiServices ui;
     Session session(std::make_unique<NullPort>(), ui);
     session.programDir = QString::fromLocal8Bit(argv[1]);
-    session.SuspendPolling();
     const int rows = QByteArray(argv[2]).toInt();
 
     PcRecorder recorder(session, nullptr);

@@ -23,7 +23,7 @@ struct Rig {
         recorder = std::make_unique<PcRecorder>(*f.session, nullptr);
         list = recorder->startList();
         // Both timers run, as in the program; the test calls the recording tick itself.
-        f.session->ResumePolling();
+        f.session->ResumePolling(PollingHold::Stopped);
         f.session->liveReading.V1 = 2305;   // 230.5
         f.session->liveReading.KW1 = 12000; // 1.2 k
     }

@@ -201,8 +201,6 @@ void PcRecordingTest::savedListLeavesNothingBehind() {
     QVERIFY(QFile::exists(target));
     QCOMPARE(linesOf(target).size(), 8);
     QVERIFY(filesIn(f.unsavedDir(), QStringLiteral("*.mes")).isEmpty());
-    QVERIFY(f.session->pollingEnabled()); // the writer resumes polling when it is done
-    f.session->SuspendPolling();
 
     // Rows after the save are the unsaved ones.
     recorder.tick();

@@ -97,7 +97,6 @@ void RecordingToolbarTest::openButtonReadsTheChosenFile() {
     QCOMPARE(f.ui.messages.size(), 1);
     QVERIFY2(f.ui.messages[0].text.contains(QLatin1String("Line 9")),
              qPrintable(f.ui.messages[0].text));
-    QVERIFY(f.session->pollingEnabled());
     window->close();
 
     // An empty file opens no window and says why.

@@ -81,7 +81,7 @@ void RecordTablePrintingTest::phaseQuestion() {
     QFETCH(QString, heading);
     DataListFrm window(*session_);
     window.setTable(tableOf(2));
-    session_->ResumePolling();
+    session_->ResumePolling(PollingHold::Stopped);
     for (const QString& a : answers)
         ui_.inputAnswers.enqueue(a);
     ui_.printerPdfAnswers.enqueue(out_.filePath(QStringLiteral("phase.pdf")));

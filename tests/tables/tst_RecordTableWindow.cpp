@@ -61,7 +61,6 @@ private:
 void RecordTableWindowTest::init() {
     ui_ = ScriptedUiServices();
     session_ = std::make_unique<Session>(std::make_unique<NullPort>(), ui_);
-    session_->SuspendPolling();
 }
 
 void RecordTableWindowTest::cleanup() {
@@ -148,7 +147,7 @@ void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
     const QString path = dir_.filePath(QStringLiteral("download.tlg"));
     ui_.saveAnswers.enqueue(path);
     // While the user picks the file, polling and recording go on and the cursor is the normal one.
-    session_->ResumePolling();
+    session_->ResumePolling(PollingHold::Stopped);
     bool pollingDuringDialog = false;
     bool busyCursorOverDialog = true;
     ui_.whileSaveDialogShown = [&] {
