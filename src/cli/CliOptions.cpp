@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -15,6 +16,8 @@ struct Words {
     bool intervalSet = false, countSet = false, durationSet = false, formatSet = false,
          outputSet = false;
     bool help = false, quiet = false, yes = false;
+    PublishSettings::Texts mqtt;
+    bool mqttSet[6] = {};
 };
 
 // Options may stand anywhere; "--name value" and "--name=value" both work.
@@ -32,6 +35,12 @@ QString readOptions(const QStringList& arguments, Words& w) {
         {{QStringLiteral("--duration")}, &w.duration, &w.durationSet},
         {{QStringLiteral("--format")}, &w.format, &w.formatSet},
         {{QStringLiteral("--output"), QStringLiteral("-o")}, &w.output, &w.outputSet},
+        {{QStringLiteral("--mqtt")}, &w.mqtt.url, &w.mqttSet[0]},
+        {{QStringLiteral("--mqtt-user")}, &w.mqtt.user, &w.mqttSet[1]},
+        {{QStringLiteral("--mqtt-password-file")}, &w.mqtt.passwordFile, &w.mqttSet[2]},
+        {{QStringLiteral("--mqtt-qos")}, &w.mqtt.qos, &w.mqttSet[3]},
+        {{QStringLiteral("--meter-id")}, &w.mqtt.meterId, &w.mqttSet[4]},
+        {{QStringLiteral("--mqtt-cafile")}, &w.mqtt.caFile, &w.mqttSet[5]},
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -242,6 +251,16 @@ CliParse CliOptions::parse(const QStringList& arguments) {
         return {c, QStringLiteral("--port is needed: COM n or a device path")};
     if (!c.needsMeter() && !c.port.isEmpty())
         return {c, QStringLiteral("ports takes no --port")};
+
+    if (std::find(std::begin(w.mqttSet), std::end(w.mqttSet), true) != std::end(w.mqttSet)) {
+        if (!live)
+            return {c, QStringLiteral("--mqtt and its options belong to live")};
+        if (const QString problem = PublishSettings::parse(w.mqtt, c.port, c.publish);
+            !problem.isEmpty())
+            return {c, problem};
+        // Published rows need no copy on standard output; -o - still asks for one.
+        c.localRows = w.outputSet;
+    }
     return result;
 }
 
@@ -264,6 +283,11 @@ QString CliOptions::usage() {
         "      the last one. CSV (time, wiring, the 31 values) by default, or the program's own\n"
         "      list data file (a .tlg name picks it).\n"
         "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o site.csv\n"
+        "      --mqtt mqtt[s]://HOST[:PORT]/PREFIX publishes each row as JSON to\n"
+        "      PREFIX/ID/reading (with or without -o), ID being --meter-id or the port's\n"
+        "      name; --mqtt-user U --mqtt-password-file F, --mqtt-qos 0|1 (default 1),\n"
+        "      --mqtt-cafile F for mqtts://. A day of rows waits while the broker is away.\n"
+        "        tarnwell-cli --port \"COM 3\" live -o site.csv --mqtt mqtt://broker/site1\n"
         "  clock get | clock set\n"
         "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
         "      meter's time minus the PC's, in seconds); or sets it to the PC's local time.\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PublishSettings.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -43,6 +45,8 @@ struct CliCommand {
     Clear clear = Clear::Sets;      // logger clear: what to erase
     bool confirmed = false;         // --yes: logger clear may erase
     bool quiet = false;             // -q: no progress and no notes, only errors
+    PublishSettings publish;        // live: the broker, when rows are published
+    bool localRows = true;          // live: rows to the file or standard output
 
     bool needsMeter() const { return what != What::Help && what != What::Ports; }
 };

@@ -116,7 +116,7 @@ void LiveRecorder::writeRow() {
         }
         bytes += ListFileWriter::tableLine(cells);
     }
-    if (!output_.write(bytes)) {
+    if (command_.localRows && !output_.write(bytes)) {
         // A reader that has read enough (`| head`) ends the run as done, without a word.
         if (output_.readerGone())
             end(CliExit::Done);
@@ -126,6 +126,7 @@ void LiveRecorder::writeRow() {
     }
     fresh_ = false;
     ++rows_;
+    emit rowRecorded(now, reading_);
     if (command_.count > 0 && rows_ >= command_.count)
         end(CliExit::Done);
 }

@@ -36,6 +36,9 @@ public:
     int rowsWritten() const { return rows_; }
 
 signals:
+    // A row was recorded (and written, when rows go to a file or standard output): what a
+    // publisher sends on. The local write never waits for anything connected here.
+    void rowRecorded(const QDateTime& at, const LiveReading& reading);
     // `message` says why the run ended; with status Done it is a note (how many rows).
     void finished(CliExit code, const QString& message);
 

@@ -1,13 +1,17 @@
 #include "MeterCli.h"
 
 #include "ClockDrift.h"
+#include "CsvWriter.h"
 #include "HeadlessUiServices.h"
 #include "LiveRecorder.h"
 #include "LoggerCli.h"
 #include "MeterClockText.h"
 #include "MeterCommands.h"
 #include "MeterLink.h"
+#include "MqttPublisher.h"
+#include "PanelRules.h"
 #include "QtSerialPortAdapter.h"
+#include "ReadingJson.h"
 #include "ScanPorts.h"
 #include "Session.h"
 #include "StandardOutput.h"
@@ -54,6 +58,7 @@ MeterCli::MeterCli(CliCommand command, PortFactory& ports, QTextStream& out, QTe
 
 MeterCli::~MeterCli() {
     // The commands hold the link's handlers; they go before the session that owns it.
+    delete publisher_;
     delete live_;
     delete logger_;
 }
@@ -85,14 +90,20 @@ void MeterCli::start() {
     default:
         break;
     }
+    if (command_.publish.enabled())
+        if (const QString problem = command_.publish.readFiles(); !problem.isEmpty()) {
+            end(CliExit::Usage, problem);
+            return;
+        }
     if (!openLink())
         return;
     switch (command_.what) {
     case What::Live:
         live_ = new LiveRecorder(
             *link_, command_, [this](const QString& m) { note(m); }, this);
-        connect(live_, &LiveRecorder::finished, this,
-                [this](CliExit code, const QString& message) { end(code, message); });
+        connect(live_, &LiveRecorder::finished, this, &MeterCli::liveEnded);
+        if (command_.publish.enabled())
+            startPublishing();
         live_->start();
         break;
     case What::ClockGet:
@@ -124,6 +135,31 @@ void MeterCli::stop() {
         logger_->stop();
     else
         end(CliExit::NoMeter, QStringLiteral("stopped before the meter had answered"));
+}
+
+void MeterCli::startPublishing() {
+    publisher_ = new MqttPublisher(command_.publish,
+                                   PublishSettings::queueLimit(command_.intervalSeconds), this);
+    connect(publisher_, &MqttPublisher::message, this, &MeterCli::note);
+    const QStringList columns = CsvWriter::quantityNames();
+    connect(live_, &LiveRecorder::rowRecorded, publisher_,
+            [this, columns](const QDateTime& at, const LiveReading& reading) {
+                publisher_->publish(ReadingJson::build(
+                    CsvWriter::isoTime(at), PanelRules::wiringFor(reading.WireType).wireText,
+                    columns, CsvWriter::liveValues(reading)));
+            });
+    publisher_->start();
+}
+
+void MeterCli::liveEnded(CliExit code, const QString& message) {
+    if (!publisher_) {
+        end(code, message);
+        return;
+    }
+    // The recording is complete; the broker gets what it can before the run ends.
+    connect(publisher_, &MqttPublisher::closed, this,
+            [this, code, message] { end(code, message); });
+    publisher_->close();
 }
 
 bool MeterCli::openLink() {

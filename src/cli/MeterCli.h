@@ -11,6 +11,7 @@ class HeadlessUiServices;
 class LiveRecorder;
 class LoggerCli;
 class MeterLink;
+class MqttPublisher;
 class PortFactory;
 class Session;
 
@@ -37,6 +38,8 @@ signals:
 
 private:
     bool openLink();
+    void startPublishing();
+    void liveEnded(CliExit code, const QString& message);
     void clockGet();
     void clockSet();
     void intervalGet();
@@ -56,5 +59,6 @@ private:
     MeterLink* link_ = nullptr;
     LiveRecorder* live_ = nullptr;
     LoggerCli* logger_ = nullptr;
+    MqttPublisher* publisher_ = nullptr;
     bool ended_ = false;
 };

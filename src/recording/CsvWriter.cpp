@@ -117,6 +117,15 @@ QStringList CsvWriter::liveRow(const QDateTime& at, const LiveCounts& counts) {
     return row;
 }
 
+QStringList CsvWriter::liveValues(const LiveReading& reading) {
+    const LiveCounts counts = liveCounts(reading);
+    QStringList values;
+    values.reserve(QuantityCount);
+    for (int i = 0; i < QuantityCount; ++i)
+        values << scaled(counts[i], quantities()[i]);
+    return values;
+}
+
 QStringList CsvWriter::singleHeader() {
     return QStringList{QStringLiteral("Record"), QStringLiteral("Wiring"), QStringLiteral("Time")} +
            quantityNames();

@@ -37,6 +37,8 @@ public:
     static QStringList quantityNames();
     static QStringList liveHeader();
     static QStringList liveRow(const QDateTime& at, const LiveReading& reading);
+    // The 31 values of a live row, without its time.
+    static QStringList liveValues(const LiveReading& reading);
     // The 31 counts of a reading, as a list keeps them for a later export.
     using LiveCounts = std::array<float, QuantityCount>;
     static LiveCounts liveCounts(const LiveReading& reading);

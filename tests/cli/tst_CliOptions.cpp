@@ -26,6 +26,8 @@ private slots:
     void clockDriftIsTheMeterMinusThePcInWholeSeconds();
     void setHeaderTextsGiveEachRecordItsTime_data();
     void setHeaderTextsGiveEachRecordItsTime();
+    void publishedRowsStayOffStandardOutputUnlessAsked_data();
+    void publishedRowsStayOffStandardOutputUnlessAsked();
 };
 
 void CliOptionsTest::commandsAndTheirArguments_data() {
@@ -121,6 +123,10 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
     QTest::newRow("extra word") << QStringList{"-p", "COM 1", "clock", "get", "now"}
                                 << "unexpected argument now";
     QTest::newRow("ports with port") << QStringList{"ports", "-p", "COM 1"} << "no --port";
+    QTest::newRow("mqtt on clock")
+        << QStringList{"-p", "COM 1", "clock", "get", "--mqtt", "mqtt://b/a"} << "belong to live";
+    QTest::newRow("mqtt without prefix")
+        << QStringList{"-p", "COM 1", "live", "--mqtt", "mqtt://b"} << "topic prefix";
     QTest::newRow("output on list")
         << QStringList{"-p", "COM 1", "logger", "list", "-o", "x"} << "-o belongs";
     QTest::newRow("single record into a .tlg name")
@@ -197,6 +203,29 @@ void CliOptionsTest::comNamesAreToldFromDevicePaths_data() {
 void CliOptionsTest::comNamesAreToldFromDevicePaths() {
     QFETCH(QString, port);
     QTEST(CliOptions::comNumber(port), "number");
+}
+
+void CliOptionsTest::publishedRowsStayOffStandardOutputUnlessAsked_data() {
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("localRows");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("broker alone") << QStringList{} << false << "";
+    QTest::newRow("and a file") << QStringList{"-o", "site.csv"} << true << "site.csv";
+    QTest::newRow("and standard output") << QStringList{"-o", "-"} << true << "";
+}
+
+void CliOptionsTest::publishedRowsStayOffStandardOutputUnlessAsked() {
+    QFETCH(QStringList, extra);
+    QFETCH(bool, localRows);
+    QFETCH(QString, output);
+    const CliParse p = CliOptions::parse(
+        QStringList{"-p", "COM 2", "live", "--mqtt", "mqtts://b/site", "--mqtt-qos", "0"} + extra);
+    QVERIFY2(p.ok(), qPrintable(p.error));
+    QCOMPARE(p.command.localRows, localRows);
+    QCOMPARE(p.command.output, output);
+    QCOMPARE(p.command.publish.readingTopic(), QStringLiteral("site/COM2/reading"));
+    QCOMPARE(p.command.publish.qos, 0);
+    QVERIFY(p.command.publish.tls);
 }
 
 void CliOptionsTest::progressBarNeverRunsPastItsEnd() {

@@ -1,0 +1,139 @@
+#include "PublishSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class PublishSettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addressAndOptionsAreRead_data();
+    void addressAndOptionsAreRead();
+    void wrongTextsAreRefusedWithTheirReason_data();
+    void wrongTextsAreRefusedWithTheirReason();
+    void queueHoldsADayAtTheInterval();
+    void passwordIsTheFirstLineOfItsFile();
+};
+
+void PublishSettingsTest::addressAndOptionsAreRead_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("meterId");
+    QTest::addColumn<QString>("broker");
+    QTest::addColumn<QString>("readingTopic");
+    QTest::newRow("default port, COM name") << "mqtt://broker.example/site1"
+                                            << "COM 3"
+                                            << ""
+                                            << "mqtt://broker.example:1883"
+                                            << "site1/COM3/reading";
+    QTest::newRow("TLS default port, device path") << "mqtts://broker/plant/north/"
+                                                   << "/dev/ttyUSB0"
+                                                   << ""
+                                                   << "mqtts://broker:8883"
+                                                   << "plant/north/ttyUSB0/reading";
+    QTest::newRow("own port, own meter name") << "MQTT://10.0.0.5:1999/a"
+                                              << "COM 1"
+                                              << "hall-2"
+                                              << "mqtt://10.0.0.5:1999"
+                                              << "a/hall-2/reading";
+    QTest::newRow("IPv6 host") << "mqtt://[::1]:1884/x"
+                               << "COM 12"
+                               << ""
+                               << "mqtt://[::1]:1884"
+                               << "x/COM12/reading";
+}
+
+void PublishSettingsTest::addressAndOptionsAreRead() {
+    QFETCH(QString, url);
+    QFETCH(QString, port);
+    QFETCH(QString, meterId);
+    QFETCH(QString, broker);
+    QFETCH(QString, readingTopic);
+    PublishSettings s;
+    PublishSettings::Texts texts;
+    texts.url = url;
+    texts.meterId = meterId;
+    QCOMPARE(PublishSettings::parse(texts, port, s), QString());
+    QVERIFY(s.enabled());
+    QCOMPARE(s.brokerText(), broker);
+    QCOMPARE(s.readingTopic(), readingTopic);
+    QCOMPARE(s.statusTopic(), readingTopic.replace("/reading", "/status"));
+    QCOMPARE(s.qos, 1);
+}
+
+void PublishSettingsTest::wrongTextsAreRefusedWithTheirReason_data() {
+    QTest::addColumn<QStringList>("texts"); // url, user, password file, qos, meter id, CA file
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no prefix") << QStringList{"mqtt://broker"} << "COM 1"
+                               << "topic prefix";
+    QTest::newRow("wildcard in prefix") << QStringList{"mqtt://broker/a/+"} << "COM 1"
+                                        << "topic prefix";
+    QTest::newRow("# ends the address") << QStringList{"mqtt://broker/a/#"} << "COM 1"
+                                        << "no ? or # part";
+    QTest::newRow("empty level") << QStringList{"mqtt://broker/a//b"} << "COM 1"
+                                 << "topic prefix";
+    QTest::newRow("other scheme") << QStringList{"http://broker/a"} << "COM 1"
+                                  << "mqtt://HOST";
+    QTest::newRow("password in the address") << QStringList{"mqtt://u:secret@broker/a"} << "COM 1"
+                                             << "never goes in the broker's address";
+    QTest::newRow("user in the address") << QStringList{"mqtt://u@broker/a"} << "COM 1"
+                                         << "--mqtt-user";
+    QTest::newRow("qos 2") << QStringList{"mqtt://b/a", "", "", "2"} << "COM 1"
+                           << "--mqtt-qos";
+    QTest::newRow("slash in meter id") << QStringList{"mqtt://b/a", "", "", "", "x/y"} << "COM 1"
+                                       << "--meter-id";
+    QTest::newRow("password file without user")
+        << QStringList{"mqtt://b/a", "", "pw.txt"} << "COM 1"
+        << "needs --mqtt-user";
+    QTest::newRow("CA file on a plain address")
+        << QStringList{"mqtt://b/a", "", "", "", "", "ca.pem"} << "COM 1"
+        << "mqtts://";
+    QTest::newRow("options without an address") << QStringList{"", "user"} << "COM 1"
+                                                << "go with --mqtt URL";
+}
+
+void PublishSettingsTest::wrongTextsAreRefusedWithTheirReason() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, port);
+    QFETCH(QString, reason);
+    PublishSettings::Texts t;
+    t.url = texts.value(0);
+    t.user = texts.value(1);
+    t.passwordFile = texts.value(2);
+    t.qos = texts.value(3);
+    t.meterId = texts.value(4);
+    t.caFile = texts.value(5);
+    PublishSettings s;
+    const QString error = PublishSettings::parse(t, port, s);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(!s.enabled());
+}
+
+void PublishSettingsTest::queueHoldsADayAtTheInterval() {
+    QCOMPARE(PublishSettings::queueLimit(1), 86400);
+    QCOMPARE(PublishSettings::queueLimit(10), 8640);
+    QCOMPARE(PublishSettings::queueLimit(7), 12343);
+    QCOMPARE(PublishSettings::queueLimit(86400), 1);
+}
+
+void PublishSettingsTest::passwordIsTheFirstLineOfItsFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pw");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("s3cr et\r\nsecond line\n");
+    file.close();
+    PublishSettings s;
+    s.passwordFile = path;
+    QCOMPARE(s.readFiles(), QString());
+    QCOMPARE(s.password, QStringLiteral("s3cr et"));
+
+    s.passwordFile = dir.filePath("missing");
+    QVERIFY(s.readFiles().contains("cannot read the password file"));
+    s.passwordFile = dir.path();
+    QVERIFY(s.readFiles().contains("is a folder"));
+}
+
+QTEST_GUILESS_MAIN(PublishSettingsTest)
+#include "tst_PublishSettings.moc"
