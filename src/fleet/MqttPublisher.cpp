@@ -4,6 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <mosquitto.h>
+#include <mutex>
+#include <thread>
+
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace {
 // Seconds between keep-alive pings; a broker that hears nothing for 1.5 times this publishes the
@@ -13,19 +18,26 @@ const QByteArray Online = QByteArrayLiteral("online");
 const QByteArray Offline = QByteArrayLiteral("offline");
 } // namespace
 
+struct MqttPublisher::LookupGuard {
+    std::mutex mutex;
+    MqttPublisher* owner = nullptr;
+};
+
 MqttPublisher::MqttPublisher(PublishSettings settings, int queueLimit, QObject* parent)
     : QObject(parent), settings_(std::move(settings)),
       readingTopic_(settings_.readingTopic().toUtf8()),
-      statusTopic_(settings_.statusTopic().toUtf8()), limit_(qMax(1, queueLimit)) {
+      statusTopic_(settings_.statusTopic().toUtf8()), limit_(qMax(1, queueLimit)),
+      lookups_(std::make_shared<LookupGuard>()) {
+    lookups_->owner = this;
     mosquitto_lib_init();
     misc_.setInterval(1000);
     connect(&misc_, &QTimer::timeout, this, [this] {
-        if (!mosq_)
-            return;
         if (state_ == State::Connecting && attemptClock_.elapsed() > AttemptMs) {
             lost(QStringLiteral("no answer within %1 s").arg(AttemptMs / 1000));
             return;
         }
+        if (!mosq_)
+            return;
         afterCall(mosquitto_loop_misc(mosq_));
         // Records that TLS has already taken off the socket raise no notifier of their own.
         if (mosq_ && settings_.tls)
@@ -38,6 +50,10 @@ MqttPublisher::MqttPublisher(PublishSettings settings, int queueLimit, QObject* 
 }
 
 MqttPublisher::~MqttPublisher() {
+    {
+        const std::lock_guard<std::mutex> lock(lookups_->mutex);
+        lookups_->owner = nullptr;
+    }
     endSession();
     mosquitto_lib_cleanup();
 }
@@ -90,6 +106,49 @@ void MqttPublisher::attempt() {
         return;
     endSession();
     state_ = State::Connecting;
+    attemptClock_.start();
+    misc_.start();
+    const int generation = ++lookupGeneration_;
+    std::thread([guard = lookups_, host = settings_.host.toStdString(), generation] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        QString address, error;
+        char text[NI_MAXHOST] = {};
+        if (rc == 0 && found &&
+            ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0,
+                          NI_NUMERICHOST) == 0)
+            address = QString::fromLatin1(text);
+        else
+            error = QString::fromLocal8Bit(::gai_strerror(rc)).toLower();
+        if (found)
+            ::freeaddrinfo(found);
+        const std::lock_guard<std::mutex> lock(guard->mutex);
+        if (MqttPublisher* owner = guard->owner)
+            QMetaObject::invokeMethod(
+                owner,
+                [owner, generation, address, error] {
+                    owner->resolved(generation, address, error);
+                },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
+void MqttPublisher::resolved(int generation, const QString& address, const QString& error) {
+    if (generation != lookupGeneration_ || state_ != State::Connecting || mosq_)
+        return;
+    if (address.isEmpty()) {
+        lost(error.isEmpty() ? QStringLiteral("the name is not known") : error);
+        return;
+    }
+    // TLS checks the broker's certificate against its name, so the name is what it connects to;
+    // the lookup that just answered makes the library's own one quick.
+    connectTo(settings_.tls ? settings_.host : address);
+}
+
+void MqttPublisher::connectTo(const QString& hostOrAddress) {
     lostReason_.clear();
     mosq_ = mosquitto_new(nullptr, /*clean_session=*/true, this);
     if (!mosq_) {
@@ -124,8 +183,7 @@ void MqttPublisher::attempt() {
             return;
         }
     }
-    attemptClock_.start();
-    const QByteArray host = settings_.host.toUtf8();
+    const QByteArray host = hostOrAddress.toUtf8();
     errno = 0;
     inCall_ = true;
     const int rc =
@@ -163,7 +221,6 @@ void MqttPublisher::watchSocket() {
         inCall_ = false;
         afterCall(rc);
     });
-    misc_.start();
     afterCall(MOSQ_ERR_SUCCESS);
 }
 

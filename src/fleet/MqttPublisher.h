@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 #include <deque>
+#include <memory>
 
 struct mosquitto;
 class QSocketNotifier;
@@ -14,7 +15,9 @@ class QSocketNotifier;
 // Publishes readings to an MQTT broker through libmosquitto, driven by the Qt event loop of the
 // thread it lives on: the broker's socket is watched with QSocketNotifier, keep-alive runs on a
 // timer, and every libmosquitto call returns at once, so a broker that is slow or away never holds
-// up the meter or the local file.
+// up the meter or the local file. The one call that could wait, the lookup of the broker's name,
+// runs on a short-lived thread of its own before each attempt; a lookup that hangs (a name server
+// that is gone) is left behind when the attempt times out.
 //
 // Readings wait in a queue in time order until the broker has acknowledged them (QoS 1) or they
 // left on the socket (QoS 0); the queue keeps at most `queueLimit` readings and gives up the
@@ -65,6 +68,8 @@ private:
     };
 
     void attempt();
+    void resolved(int generation, const QString& address, const QString& error);
+    void connectTo(const QString& hostOrAddress);
     void connectedAnswer(int code);
     void acknowledged(int mid);
     void sendMore();
@@ -103,4 +108,8 @@ private:
     qint64 droppedThisOutage_ = 0;
     bool inCall_ = false;
     QString lostReason_; // set by a callback inside a libmosquitto call
+    // What a lookup thread reports back to, for as long as this publisher exists.
+    struct LookupGuard;
+    std::shared_ptr<LookupGuard> lookups_;
+    int lookupGeneration_ = 0;
 };
