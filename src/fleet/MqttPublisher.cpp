@@ -143,12 +143,13 @@ void MqttPublisher::resolved(int generation, const QString& address, const QStri
         lost(error.isEmpty() ? QStringLiteral("the name is not known") : error);
         return;
     }
-    // TLS checks the broker's certificate against its name, so the name is what it connects to;
-    // the lookup that just answered makes the library's own one quick.
-    connectTo(settings_.tls ? settings_.host : address);
+    // The name, not the address found: TLS checks the certificate against it, and the library
+    // tries each address the name has (IPv6 and IPv4). Its own lookup finds a name server that
+    // has just answered.
+    connectTo(settings_.host);
 }
 
-void MqttPublisher::connectTo(const QString& hostOrAddress) {
+void MqttPublisher::connectTo(const QString& host) {
     lostReason_.clear();
     mosq_ = mosquitto_new(nullptr, /*clean_session=*/true, this);
     if (!mosq_) {
@@ -183,11 +184,11 @@ void MqttPublisher::connectTo(const QString& hostOrAddress) {
             return;
         }
     }
-    const QByteArray host = hostOrAddress.toUtf8();
+    const QByteArray hostName = host.toUtf8();
     errno = 0;
     inCall_ = true;
     const int rc =
-        mosquitto_connect_async(mosq_, host.constData(), settings_.port, KeepAliveSeconds);
+        mosquitto_connect_async(mosq_, hostName.constData(), settings_.port, KeepAliveSeconds);
     const int savedErrno = errno;
     inCall_ = false;
     if (rc != MOSQ_ERR_SUCCESS) {
@@ -239,8 +240,10 @@ void MqttPublisher::afterCall(int rc) {
 
 void MqttPublisher::connectedAnswer(int code) {
     if (code != 0) {
-        lostReason_ =
-            QStringLiteral("refused: %1").arg(QString::fromUtf8(mosquitto_connack_string(code)));
+        QString text = QString::fromUtf8(mosquitto_connack_string(code));
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        lostReason_ = text.toLower();
         return;
     }
     state_ = State::Online;

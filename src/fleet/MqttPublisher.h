@@ -69,7 +69,7 @@ private:
 
     void attempt();
     void resolved(int generation, const QString& address, const QString& error);
-    void connectTo(const QString& hostOrAddress);
+    void connectTo(const QString& host);
     void connectedAnswer(int code);
     void acknowledged(int mid);
     void sendMore();

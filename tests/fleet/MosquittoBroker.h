@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,17 +14,25 @@
 // persist across stop() and start(), as on a broker that restarts.
 class MosquittoBroker {
 public:
-    MosquittoBroker() : port_(freePort()) {
+    // `extra`: further lines of the configuration (TLS, accounts).
+    explicit MosquittoBroker(const QString& extra = {}) : port_(freePort()) {
         QFile conf(dir_.filePath(QStringLiteral("mosquitto.conf")));
+        // Started as root, mosquitto would become the user "mosquitto", who may not read the
+        // test's folder; as anyone else the line changes nothing.
+        const passwd* me = ::getpwuid(::getuid());
         if (conf.open(QIODevice::WriteOnly))
-            conf.write(QStringLiteral("listener %1 127.0.0.1\n"
-                                      "allow_anonymous true\n"
-                                      "persistence true\n"
-                                      "persistence_location %2/\n")
-                           .arg(port_)
-                           .arg(dir_.path())
-                           .toUtf8());
+            conf.write(
+                QStringLiteral("listener %1 127.0.0.1\n"
+                               "allow_anonymous true\n"
+                               "persistence true\n"
+                               "persistence_location %2/\n"
+                               "user %3\n"
+                               "%4")
+                    .arg(port_)
+                    .arg(dir_.path(), QString::fromLocal8Bit(me ? me->pw_name : "root"), extra)
+                    .toUtf8());
     }
+    QString folder() const { return dir_.path(); }
     ~MosquittoBroker() { stop(); }
 
     int port() const { return port_; }
@@ -82,10 +91,13 @@ private:
 // of its own (`clientId`), messages published while it is cut off reach it when it is back.
 class Subscriber {
 public:
-    Subscriber(const MosquittoBroker& broker, const QString& prefix, const QString& clientId = {})
-        : prefix_(prefix), port_(broker.port()) {
-        QStringList args{"-h", "127.0.0.1", "-p", QString::number(port_), "-v",
-                         "-q", "1",         "-t", prefix + "/#"};
+    // `access`: further options of mosquitto_sub and mosquitto_pub (TLS, account).
+    Subscriber(const MosquittoBroker& broker, const QString& prefix, const QString& clientId = {},
+               const QStringList& access = {})
+        : prefix_(prefix), port_(broker.port()), access_(access) {
+        QStringList args = QStringList{"-h", "127.0.0.1", "-p", QString::number(port_), "-v",
+                                       "-q", "1",         "-t", prefix + "/#"} +
+                           access;
         if (!clientId.isEmpty())
             args << "-c"
                  << "-i" << clientId;
@@ -101,8 +113,9 @@ public:
         return QTest::qWaitFor(
             [this] {
                 QProcess::execute(QStringLiteral("mosquitto_pub"),
-                                  {"-h", "127.0.0.1", "-p", QString::number(port_), "-t",
-                                   prefix_ + "/probe", "-m", "probe"});
+                                  QStringList{"-h", "127.0.0.1", "-p", QString::number(port_), "-t",
+                                              prefix_ + "/probe", "-m", "probe"} +
+                                      access_);
                 return QTest::qWaitFor([this] { return !messages(prefix_ + "/probe").isEmpty(); },
                                        300);
             },
@@ -122,6 +135,7 @@ public:
 private:
     QString prefix_;
     int port_;
+    QStringList access_;
     QProcess process_;
     QByteArray buffer_;
 };

@@ -26,6 +26,43 @@ QStringList timesOf(const QList<QByteArray>& readings) {
     return times;
 }
 
+bool run(const QString& program, const QStringList& args, const QString& folder) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, args);
+    return p.waitForFinished(20000) && p.exitCode() == 0;
+}
+
+// A certificate authority and a broker certificate for "localhost" that it signed, in `folder`:
+// ca.pem, server.pem, server.key. `ca` names the authority's files.
+bool makeCertificates(const QString& folder, const QString& ca, bool server) {
+    const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    if (!run("openssl",
+             QStringList{"req", "-x509"} + key +
+                 QStringList{"-keyout", ca + ".key", "-out", ca + ".pem", "-days", "2", "-subj",
+                             "/CN=Tarnwell test " + ca},
+             folder))
+        return false;
+    if (!server)
+        return true;
+    QFile ext(QDir(folder).filePath("ext.cnf"));
+    if (!ext.open(QIODevice::WriteOnly))
+        return false;
+    ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    ext.close();
+    return run("openssl",
+               QStringList{"req"} + key +
+                   QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
+                               "/CN=localhost"},
+               folder) &&
+           run("openssl",
+               {"x509", "-req", "-in", "server.csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"},
+               folder) &&
+           run("mosquitto_passwd", {"-c", "-b", "passwd", "meter", "s3cret"}, folder);
+}
+
 int linesIn(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
@@ -40,6 +77,8 @@ private slots:
     void statusIsRetainedAndTheWillTellsOfAKilledRun();
     void brokerAwayFiveSecondsLosesNoReadingAndKeepsTheOrder();
     void unreachableBrokerLeavesTheFileAndStopsCleanly();
+    void tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile_data();
+    void tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile();
     void passwordFileThatCannotBeReadStopsAtOnce_data();
     void passwordFileThatCannotBeReadStopsAtOnce();
 };
@@ -190,6 +229,55 @@ void FleetPublishingTest::unreachableBrokerLeavesTheFileAndStopsCleanly() {
     QVERIFY2(run.err.contains(
                  QStringLiteral("%1 readings were not published").arg(rows.size() - 1).toUtf8()),
              run.err.constData());
+}
+
+void FleetPublishingTest::tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile_data() {
+    QTest::addColumn<QString>("ca");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("refusal"); // empty: the readings arrive
+    QTest::newRow("the broker's CA, the right password") << "ca" << QByteArray("s3cret\n") << "";
+    QTest::newRow("a CA that did not sign the broker")
+        << "other" << QByteArray("s3cret\n") << "cannot reach the broker at mqtts://localhost";
+    QTest::newRow("a wrong password") << "ca" << QByteArray("guess\n") << "refused";
+}
+
+void FleetPublishingTest::tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile() {
+    QFETCH(QString, ca);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, refusal);
+    QTemporaryDir certs;
+    QVERIFY(makeCertificates(certs.path(), "ca", true));
+    QVERIFY(makeCertificates(certs.path(), "other", false));
+    const QString d = certs.path() + '/';
+    MosquittoBroker broker("cafile " + d + "ca.pem\ncertfile " + d + "server.pem\nkeyfile " + d +
+                           "server.key\npassword_file " + d + "passwd\nallow_anonymous false\n");
+    QVERIFY(broker.start());
+    Subscriber sub(broker, "secure", {}, {"--cafile", d + "ca.pem", "-u", "meter", "-P", "s3cret"});
+    QVERIFY(sub.ready());
+
+    QFile pw(d + "pw");
+    QVERIFY(pw.open(QIODevice::WriteOnly));
+    pw.write(password);
+    pw.close();
+    SimOnPty sim;
+    CliRun run(sim,
+               {"--port", "COM 1", "live", "--count", "3", "-o", d + "live.csv", "--mqtt",
+                QStringLiteral("mqtts://localhost:%1/secure").arg(broker.port()), "--mqtt-cafile",
+                d + ca + ".pem", "--mqtt-user", "meter", "--mqtt-password-file", d + "pw"});
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QCOMPARE(csvRows(d + "live.csv").size(), 4);
+    QVERIFY2(!run.err.contains(password.trimmed()), run.err.constData());
+    if (refusal.isEmpty()) {
+        QVERIFY(
+            QTest::qWaitFor([&] { return sub.messages("secure/COM1/reading").size() >= 3; }, 5000));
+        QCOMPARE(sub.messages("secure/COM1/status"), (QList<QByteArray>{"online", "offline"}));
+    } else {
+        QVERIFY2(run.err.contains(refusal.toUtf8()), run.err.constData());
+        QVERIFY2(run.err.contains("3 readings were not published"), run.err.constData());
+        QTest::qWait(300);
+        QCOMPARE(sub.messages("secure/COM1/reading"), QList<QByteArray>());
+    }
 }
 
 void FleetPublishingTest::passwordFileThatCannotBeReadStopsAtOnce_data() {
