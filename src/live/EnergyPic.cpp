@@ -4,13 +4,11 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 
 EnergyPic::EnergyPic(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EnergyPic"));
     setFixedSize(426, 262);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(PageStyle::sheet() +
-                  QStringLiteral("#EnergyPic { background: #ffffff; border: 1px solid #aab2ba; }"));
 
     using K = PageStyle::Kind;
     PageStyle::label(this, "EnergyLbl", "ENERGY", {16, 8, 240, 32}, K::Title, 16);
@@ -39,4 +37,12 @@ void EnergyPic::fill(const EnergyTexts& t) {
     EnergyQVal->setText(t.Q);
     EnergySVal->setText(t.S);
     EnergyPFVal->setText(t.PF);
+}
+
+void EnergyPic::paintEvent(QPaintEvent*) {
+    // White, with a thin border: it lies over the wiring diagram's place.
+    QPainter p(this);
+    p.setPen(QColor(0xaa, 0xb2, 0xba));
+    p.setBrush(Qt::white);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

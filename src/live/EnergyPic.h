@@ -14,6 +14,9 @@ public:
     explicit EnergyPic(QWidget* parent = nullptr);
     void fill(const EnergyTexts& texts);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLabel* EnergyStartTimeLbl;
     QLabel* EnergyStopTimeLbl;

@@ -12,8 +12,6 @@
 HarmonicPic::HarmonicPic(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("HarmonicPic"));
     setFixedSize(NormalPic::PageWidth, NormalPic::PageHeight);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(PageStyle::sheet());
     using K = PageStyle::Kind;
 
     PageStyle::label(this, "Harmonic", "Harmonic", {16, 8, 200, 36}, K::Title, 18);

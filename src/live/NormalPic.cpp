@@ -9,8 +9,6 @@
 NormalPic::NormalPic(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NormalPic"));
     setFixedSize(PageWidth, PageHeight);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(PageStyle::sheet());
 
     using K = PageStyle::Kind;
     for (Wiring w :

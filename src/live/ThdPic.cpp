@@ -29,13 +29,11 @@ std::array<QLabel*, 6> fillFrame(QGroupBox* frame, const QString& prefix) {
 ThdPic::ThdPic(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ThdPic"));
     setFixedSize(NormalPic::PageWidth, NormalPic::PageHeight);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(PageStyle::sheet());
 
     PageStyle::label(this, "ThdLbl", "THD Mode", {16, 8, 300, 36}, PageStyle::Kind::Title, 18);
     auto* percent = PageStyle::label(this, "ThdUnitLbl", "all values in %", {330, 8, 294, 36},
                                      PageStyle::Kind::Caption, 10);
-    percent->setStyleSheet(QStringLiteral("color: #5a6672;"));
+    PageStyle::soften(percent);
     thdr_ = fillFrame(PageStyle::frame(this, "THDRFm", "THDR", {16, 56, 296, 300}), "Thdr");
     thdf_ = fillFrame(PageStyle::frame(this, "THDFFm", "THDF", {328, 56, 296, 300}), "Thdf");
 }
