@@ -5,7 +5,8 @@
 //           /proc/PID/schedstat (nanoseconds on a CPU), neither metersim nor the broker counted.
 //   flush   1000 readings queued while the broker was away, from the moment it accepts the
 //           publisher to the last acknowledgement (QoS 1), against mosquitto_pub -q 1 -l
-//           sending the same 1000 payloads to the same broker (connect and disconnect included).
+//           sending the same 1000 payloads to a broker of its own (its time for one payload,
+//           process start and connection, taken off).
 // Rounds alternate; medians are reported.
 #include "BenchSupport.h"
 #include "MosquittoBroker.h"
@@ -14,10 +15,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -98,24 +101,31 @@ double flushRound(int count) {
     s.meterId = QStringLiteral("flush");
     MqttPublisher publisher(s, 86400);
     QElapsedTimer sinceOnline;
+    // The publisher's own pace: a plain event loop, as in tarnwell-cli, with no pauses between
+    // turns as QTest's waits have.
+    QEventLoop loop;
     bool done = false;
     QObject::connect(&publisher, &MqttPublisher::online, [&] { sinceOnline.start(); });
     QObject::connect(&publisher, &MqttPublisher::delivered, [&](int waiting) {
-        if (waiting == 0)
+        if (waiting == 0) {
             done = true;
+            loop.quit();
+        }
     });
     publisher.start();
     for (int i = 0; i < count; ++i)
         publisher.publish(sampleReading(i));
-    if (!broker.start() || !QTest::qWaitFor([&] { return done; }, 60000))
+    if (!broker.start())
+        return -1;
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!done)
         return -1;
     return double(sinceOnline.nsecsElapsed()) / 1e6;
 }
 
-double flushFloor(int count) {
-    MosquittoBroker broker;
-    if (!broker.start())
-        return -1;
+// mosquitto_pub sending `count` payloads, one connection; ms.
+double mosquittoPub(const MosquittoBroker& broker, int count) {
     QByteArray lines;
     for (int i = 0; i < count; ++i)
         lines += sampleReading(i) + '\n';
@@ -130,6 +140,21 @@ double flushFloor(int count) {
     if (!pub.waitForFinished(60000) || pub.exitCode() != 0)
         return -1;
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// mosquitto_pub's time for `count` payloads less its time for one: the sending alone, without
+// starting the process and connecting, as the publisher's figure is counted.
+double flushFloor(int count) {
+    MosquittoBroker broker;
+    if (!broker.start())
+        return -1;
+    // Process start-up varies more than the sending takes: medians of a few of each.
+    std::vector<double> one, all;
+    for (int i = 0; i < 5; ++i) {
+        one.push_back(mosquittoPub(broker, 1));
+        all.push_back(mosquittoPub(broker, count));
+    }
+    return median(all) - median(one);
 }
 
 } // namespace
@@ -167,10 +192,10 @@ int main(int argc, char* argv[]) {
 
     const double f = median(flush), fb = median(flushBare);
     std::printf("\n%d queued readings flushed:      %7.0f ms (goal < 2000)  floor mosquitto_pub "
-                "-q 1 -l: %.0f ms  (%.2fx)\n",
-                Queued, f, fb, f / fb);
+                "-q 1 -l: %.0f ms\n",
+                Queued, f, fb);
     const double p = median(plain), q = median(published);
-    std::printf("live --interval 1, CPU share:  -o only %.4f  -o and --mqtt %.4f  (+%.1f %%, goal "
+    std::printf("live --interval 1, CPU share:  -o only %.4f  -o and --mqtt %.4f  (%+.1f %%, goal "
                 "<= +10 %%)\n",
                 p, q, 100.0 * (q - p) / p);
     return 0;

@@ -30,7 +30,9 @@ MqttPublisher::MqttPublisher(PublishSettings settings, int queueLimit, QObject* 
       lookups_(std::make_shared<LookupGuard>()) {
     lookups_->owner = this;
     mosquitto_lib_init();
-    misc_.setInterval(1000);
+    // Keep-alive needs a turn well within KeepAliveSeconds; a run at one row a second is awake
+    // for its rows anyway, and its CPU should not grow by a wake-up of its own each second.
+    misc_.setInterval(MiscMs);
     connect(&misc_, &QTimer::timeout, this, [this] {
         if (state_ == State::Connecting && attemptClock_.elapsed() > AttemptMs) {
             lost(QStringLiteral("no answer within %1 s").arg(AttemptMs / 1000));

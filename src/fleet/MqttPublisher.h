@@ -35,6 +35,8 @@ public:
     static constexpr int AttemptMs = 10000;
     // Readings handed to libmosquitto at a time, not yet acknowledged.
     static constexpr int InFlight = 100;
+    // Keep-alive, the attempt's time limit and TLS's buffered records are looked at this often.
+    static constexpr int MiscMs = 5000;
     // How long a close waits for the queue and "offline" to be acknowledged.
     static constexpr int CloseMs = 3000;
 
