@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= 3; ++n) {
         ListedSet set;
         set.number = n;
-        set.byteSize = float(meter.recordSetText(n).size());
+        set.byteSize = meter.recordSetText(n).size();
         set.dateTime = meter.recordSetStart(n).toString(u"yyyy/MM/dd HH:mm:ss");
         memory.addSet(set);
     }

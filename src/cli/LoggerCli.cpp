@@ -184,7 +184,7 @@ void LoggerCli::download() {
                     QStringLiteral("the meter does not tell the length of set %1").arg(set));
                 return;
             }
-            const float records = LoggerAnswers::recordCount(*info.byteSize);
+            const double records = LoggerAnswers::recordsOfLength(*info.byteSize);
             setStart_ = info.dateTime.value_or(QString());
             if (!command_.quiet) {
                 progress_ = std::make_unique<CliProgress>(stderr, isatty(fileno(stderr)) != 0,
@@ -194,7 +194,7 @@ void LoggerCli::download() {
                             progress_->update(received, expected);
                         });
             }
-            if (!logger_.DownloadRecordSet(set, double(records)))
+            if (!logger_.DownloadRecordSet(set, records))
                 end(CliExit::Usage, QStringLiteral("set %1 cannot be downloaded").arg(set));
         });
 }

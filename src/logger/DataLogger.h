@@ -16,11 +16,14 @@ class Session;
 struct ListedSet {
     int number = 0;
     // Empty when the meter did not tell this set's length: such a set is not downloaded.
-    std::optional<float> byteSize;
+    std::optional<qint64> byteSize;
     QString dateTime;
-    float records() const { return byteSize ? LoggerAnswers::recordCount(*byteSize) : 0.0f; }
+    // The records to download: exact, so that the download waits for the whole length.
+    double records() const { return byteSize ? LoggerAnswers::recordsOfLength(*byteSize) : 0.0; }
+    // The records as the list shows them (single precision, up to 7 significant digits).
     QString recordsText() const {
-        return byteSize ? LoggerAnswers::recordCountText(records()) : QString();
+        return byteSize ? LoggerAnswers::recordCountText(LoggerAnswers::recordCount(*byteSize))
+                        : QString();
     }
 };
 

@@ -79,7 +79,7 @@ SetInfo setInfo(const QByteArray& answer) {
     const auto size = u32(answer, 1);
     if (!size)
         return info;
-    info.byteSize = float(*size);
+    info.byteSize = *size;
     if (answer.size() < 12)
         return info;
     const int year = byteAt(answer, 5) << 8 | byteAt(answer, 6);
@@ -89,8 +89,12 @@ SetInfo setInfo(const QByteArray& answer) {
     return info;
 }
 
-float recordCount(float byteSize) {
-    return (byteSize - float(RecordSetHeaderBytes)) / float(LoggedRecordBytes);
+float recordCount(qint64 byteSize) {
+    return (float(byteSize) - float(RecordSetHeaderBytes)) / float(LoggedRecordBytes);
+}
+
+double recordsOfLength(qint64 byteSize) {
+    return double(byteSize - RecordSetHeaderBytes) / LoggedRecordBytes;
 }
 
 QString recordCountText(float records) {
@@ -99,8 +103,8 @@ QString recordCountText(float records) {
 }
 
 qsizetype expectedBytes(double records) {
-    // A count that came from a byte length gives that length back; single precision leaves it a
-    // few thousandths off, and a byte more than the meter sends would never arrive.
+    // A count that came from a byte length gives that length back (a double is exact to far
+    // below a byte here); a byte more than the meter sends would never arrive.
     return qsizetype(std::llround(RecordSetHeaderBytes + LoggedRecordBytes * records));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 #include <optional>
 
@@ -36,7 +37,7 @@ struct MemorySizes {
     std::optional<QString> remain; // formatted "00"
 };
 struct SetInfo {
-    std::optional<float> byteSize;   // SetByteSize
+    std::optional<qint64> byteSize;  // SetByteSize, as the meter sent it
     std::optional<QString> dateTime; // "yyyy/mm/dd hh:nn:ss"
 };
 
@@ -46,11 +47,15 @@ LoggerCounts counts(const QByteArray& answer);
 MemorySizes memorySizes(const QByteArray& answer);
 SetInfo setInfo(const QByteArray& answer);
 
-// Records of a set of `byteSize` bytes, in single precision: a length that does not fit gives a
-// fraction (1025 bytes: 3; 890: 2.5).
-float recordCount(float byteSize);
+// Records of a set of `byteSize` bytes as the list shows them, in single precision: a length that
+// does not fit gives a fraction (1025 bytes: 3; 890: 2.5).
+float recordCount(qint64 byteSize);
 // That count as the list shows it: up to 7 significant digits, no trailing zeros.
 QString recordCountText(float records);
+// The same count in double precision, for the download: expectedBytes() gives the byte length
+// back exactly for any length a 32-bit answer can tell. The single-precision figure loses whole
+// bytes above some 8.8 MB.
+double recordsOfLength(qint64 byteSize);
 // Bytes of a set of `records` records, to the nearest whole byte.
 qsizetype expectedBytes(double records);
 // Whole records among the first `received` bytes of a set's text.

@@ -2,6 +2,7 @@
 
 #include "LoggerAnswers.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -17,24 +18,34 @@ constexpr RecordSetParser::Field Fields[RecordSetParser::FieldCount] = {
     {P::UT, 5, 458, 11}, {P::UT, 6, 469, 7},  {P::UT, 7, 476, 8},
 };
 
-// The bytes of a field, blanks dropped, straight into a page's cells: no text per field.
+// The bytes of a field, blanks and control bytes dropped, straight into a page's cells: no text
+// per field. A control byte would count as a blank in the field's text and go with the others.
 void appendField(TextCells& cells, const QByteArray& text, qsizetype first, int width) {
     char buffer[16];
     int n = 0;
     if (first >= 0 && first + width <= text.size()) {
         const char* at = text.constData() + first;
         for (int k = 0; k < width; ++k)
-            if (at[k] != ' ')
+            if (at[k] != ' ' && !isControlByte(at[k]))
                 buffer[n++] = at[k];
     }
     cells.appendLatin1(buffer, n);
 }
 } // namespace
 
+bool isControlByte(char byte) {
+    const auto b = std::uint8_t(byte);
+    return b < 0x20 || (b >= 0x7f && b <= 0x9f);
+}
+
 QString ExtractField(const QByteArray& text, int start, int length) {
     if (text.isEmpty() || start < 1 || length < 0 || qsizetype(start) - 1 + length > text.size())
         return {};
-    return QString::fromLatin1(text.constData() + start - 1, length);
+    QString field = QString::fromLatin1(text.constData() + start - 1, length);
+    for (QChar& c : field)
+        if (isControlByte(char(c.unicode())))
+            c = u' ';
+    return field;
 }
 
 QString WithoutBlanks(const QString& text) {

@@ -5,9 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+// A byte that is no character of a logged text: C0 and C1 controls and DEL. The meter writes none;
+// they come from a garbled line (a lost byte shifts a record's CR LF into its last field) and
+// would break a saved list file's lines and columns.
+bool isControlByte(char byte);
+
 // The field `length` bytes long at 1-based byte `start` of a logged text, one character per byte
-// (Latin-1), blanks kept. A field that runs past the end, or an empty text, gives an empty text:
-// never a part of a field.
+// (Latin-1), blanks kept and every control byte made a blank. A field that runs past the end, or
+// an empty text, gives an empty text: never a part of a field.
 QString ExtractField(const QByteArray& text, int start, int length);
 
 // Every blank removed: the logged values are right-aligned in blanks and shown without them.
@@ -27,7 +32,8 @@ public:
     static constexpr int FieldCount = 31;
 
     // Header texts and `records` rows (a fraction drops the last partial record). Column 0 holds
-    // the record number, columns 1..8 the fields with their blanks removed, page UT column 8 is
-    // empty. A field beyond the end of the text leaves its cell empty; the row is still added.
+    // the record number, columns 1..8 the fields with their blanks (control bytes included)
+    // removed, page UT column 8 is empty. A field beyond the end of the text leaves its cell empty;
+    // the row is still added.
     static RecordTable ParseRecordSet(const QByteArray& text, double records);
 };

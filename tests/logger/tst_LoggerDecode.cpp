@@ -1,9 +1,15 @@
+#include "DataLogger.h"
+#include "ListFileReader.h"
+#include "ListFileWriter.h"
 #include "LoggerAnswers.h"
 #include "LoggerProgress.h"
+#include "MeterModel.h"
 #include "RecordSetParser.h"
 #include "SingleRecordData.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +44,8 @@ private slots:
     void recordSetHeaderTextsKeepTheirBlanks();
     void fractionalRecordCountDropsThePartialRecord();
     void shortTextLeavesCellsEmptyButKeepsTheRows();
+    void controlBytesNeverReachTheTableAndASaveReadsBackAsShown_data();
+    void controlBytesNeverReachTheTableAndASaveReadsBackAsShown();
     void singleRecordFieldsAtTheirPositions();
     void shortSingleRecordAnswerGivesEmptyFields();
     void framesOfTheLoggerCommands();
@@ -115,50 +123,63 @@ void LoggerDecodeTest::memorySizeAnswer() {
 
 void LoggerDecodeTest::setInfoAnswer_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<float>("byteSize"); // -1: left as it was
+    QTest::addColumn<qint64>("byteSize"); // -1: left as it was
     QTest::addColumn<QString>("dateTime");
     QTest::newRow("1025 bytes, 2016/07/07 09:05:30") << QByteArray::fromHex("4600000401"
                                                                             "07e0"
                                                                             "070709051e")
-                                                     << 1025.0f << "2016/07/07 09:05:30";
+                                                     << qint64(1025) << "2016/07/07 09:05:30";
+    QTest::newRow("a length single precision cannot hold")
+        << QByteArray::fromHex("4601000001"
+                               "07e0070709051e")
+        << qint64(16777217) << "2016/07/07 09:05:30";
     QTest::newRow("date cut short") << QByteArray::fromHex("4600000401"
                                                            "07e0")
-                                    << 1025.0f << "-";
+                                    << qint64(1025) << "-";
     QTest::newRow("length overflows") << QByteArray::fromHex("46ff000401"
                                                              "07e0070709051e")
-                                      << -1.0f << "-";
-    QTest::newRow("nothing") << QByteArray() << -1.0f << "-";
+                                      << qint64(-1) << "-";
+    QTest::newRow("nothing") << QByteArray() << qint64(-1) << "-";
 }
 
 void LoggerDecodeTest::setInfoAnswer() {
     QFETCH(QByteArray, answer);
-    QFETCH(float, byteSize);
+    QFETCH(qint64, byteSize);
     QFETCH(QString, dateTime);
     const SetInfo info = LoggerAnswers::setInfo(answer);
-    QCOMPARE(info.byteSize.value_or(-1.0f), byteSize);
+    QCOMPARE(info.byteSize.value_or(-1), byteSize);
     QCOMPARE(info.dateTime.value_or(QStringLiteral("-")), dateTime);
 }
 
 void LoggerDecodeTest::recordCountsAndLengths_data() {
-    QTest::addColumn<float>("byteSize");
+    QTest::addColumn<qint64>("byteSize");
     QTest::addColumn<QString>("recordsText");
-    QTest::addColumn<qsizetype>("expected");
-    QTest::newRow("three whole records") << 1025.0f << "3" << qsizetype(1025);
-    QTest::newRow("two and a half") << 890.0f << "2.5" << qsizetype(890);
-    QTest::newRow("header only") << 215.0f << "0" << qsizetype(215);
-    QTest::newRow("255 records") << 69065.0f << "255" << qsizetype(69065);
-    QTest::newRow("a length that does not fit") << 1000.0f << "2.907408" << qsizetype(1000);
+    QTest::newRow("three whole records") << qint64(1025) << "3";
+    QTest::newRow("two and a half") << qint64(890) << "2.5";
+    QTest::newRow("header only") << qint64(215) << "0";
+    QTest::newRow("255 records") << qint64(69065) << "255";
+    QTest::newRow("a length that does not fit") << qint64(1000) << "2.907408";
+    // Past 8,847,585 bytes the single-precision count is a few thousandths off: the figure shown
+    // stays as it is, the bytes waited for must not move.
+    QTest::newRow("32768 records and 10 bytes") << qint64(215 + 270 * 32768 + 10) << "32768.04";
+    QTest::newRow("32768 records and 11 bytes") << qint64(215 + 270 * 32768 + 11) << "32768.04";
+    QTest::newRow("40000 whole records") << qint64(215 + 270 * 40000) << "40000";
+    QTest::newRow("100000 records and 1 byte") << qint64(215 + 270 * 100000 + 1) << "100000";
+    QTest::newRow("the longest a 32-bit answer tells") << qint64(0x7fffffff) << "7953642";
 }
 
 void LoggerDecodeTest::recordCountsAndLengths() {
-    QFETCH(float, byteSize);
+    QFETCH(qint64, byteSize);
     QFETCH(QString, recordsText);
-    QFETCH(qsizetype, expected);
     QLocale::setDefault(QLocale::c());
-    const float records = LoggerAnswers::recordCount(byteSize);
-    QCOMPARE(LoggerAnswers::recordCountText(records), recordsText);
-    // The download waits for the whole text, never for a byte less.
-    QCOMPARE(LoggerAnswers::expectedBytes(records), expected);
+    QCOMPARE(LoggerAnswers::recordCountText(LoggerAnswers::recordCount(byteSize)), recordsText);
+    ListedSet set;
+    set.byteSize = byteSize;
+    QCOMPARE(set.recordsText(), recordsText);
+    // The download waits for the whole text, never for a byte less or more.
+    QCOMPARE(LoggerAnswers::expectedBytes(set.records()), qsizetype(byteSize));
+    // And its table takes every whole record, the last one included.
+    QCOMPARE(int(set.records()), int((byteSize - 215) / 270));
 }
 
 void LoggerDecodeTest::progressTexts_data() {
@@ -245,6 +266,75 @@ void LoggerDecodeTest::shortTextLeavesCellsEmptyButKeepsTheRows() {
     QCOMPARE(t.cell(1, RecordTable::U1, 1), QStringLiteral("231.0"));
     QCOMPARE(t.cell(1, RecordTable::UT, 7), QString());
     QCOMPARE(t.cell(1, RecordTable::UT, 0), QStringLiteral("2"));
+}
+
+void LoggerDecodeTest::controlBytesNeverReachTheTableAndASaveReadsBackAsShown_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("v1OfRecord1"); // as shown, "-" not checked
+
+    MeterModel meter;
+    meter.setRecordSetCount(1);
+    meter.setRecordsPerSet(5);
+    QByteArray lost = meter.recordSetText(1);
+    // One byte lost on the line inside record 2: every later record is shifted by one, and its
+    // CR LF lands in the last field of the record before.
+    lost.remove(215 + 270 + 100, 1);
+    QTest::newRow("a byte lost inside record 2 of 5") << lost << QStringLiteral("-");
+
+    QByteArray controls = blankSet(2);
+    put(controls, 2, "3P4W\t\r\n"); // header text 1
+    put(controls, 23, QByteArray("2026/12/13\0x", 12));
+    put(controls, 47, "09:05\r30");
+    put(controls, 57, "10 Min\x7f\x85");
+    put(controls, 218, "2\t30.5");  // V1 of record 1
+    put(controls, 224, "1\r\n2.5"); // I1
+    put(controls, 233,
+        QByteArray("\0\x1b"
+                   "1.2",
+                   5));                    // KW1
+    put(controls, 476 + 270, "-12.5\r\n"); // Theta of record 2
+    QTest::newRow("tab, CR, LF, NUL, ESC, DEL and C1 in headers and values")
+        << controls << QStringLiteral("230.5");
+}
+
+void LoggerDecodeTest::controlBytesNeverReachTheTableAndASaveReadsBackAsShown() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, v1OfRecord1);
+    const int records = LoggerAnswers::wholeRecords(text.size());
+    const RecordTable shown = RecordSetParser::ParseRecordSet(text, records);
+    QCOMPARE(shown.recordCount(), records);
+    if (v1OfRecord1 != u'-')
+        QCOMPARE(shown.cell(0, RecordTable::U1, 1), v1OfRecord1);
+
+    const auto hasControl = [](const QString& s) {
+        return std::any_of(s.begin(), s.end(),
+                           [](QChar c) { return c.category() == QChar::Other_Control; });
+    };
+    for (const QString& header : {shown.wireType, shown.dateTime, shown.interval}) {
+        QVERIFY2(!hasControl(header), qPrintable(header));
+        QVERIFY(!header.trimmed().isEmpty());
+    }
+    for (int r = 0; r < shown.recordCount(); ++r)
+        for (int page = 0; page < RecordTable::PageCount; ++page)
+            for (int k = 0; k < RecordTable::ColumnCount; ++k)
+                QVERIFY2(
+                    !hasControl(shown.cell(r, RecordTable::Page(page), k)),
+                    qPrintable(
+                        QStringLiteral("record %1 page %2 column %3").arg(r + 1).arg(page).arg(k)));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.tlg"));
+    const auto saved = ListFileWriter::WriteDataList(path, shown);
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    const auto read = ListFileReader::OpenListFile(path);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY(read.note.isEmpty());
+    QCOMPARE(read.table.wireType, shown.wireType);
+    QCOMPARE(read.table.dateTime, shown.dateTime);
+    QCOMPARE(read.table.interval, shown.interval);
+    QCOMPARE(read.table.recordCount(), shown.recordCount());
+    for (int r = 0; r < shown.recordCount(); ++r)
+        QCOMPARE(read.table.row(r), shown.row(r));
 }
 
 void LoggerDecodeTest::singleRecordFieldsAtTheirPositions() {
