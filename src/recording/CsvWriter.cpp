@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 
@@ -40,14 +41,30 @@ QString scaled(float count, const Quantity& q) {
     return QString::number(value, 'f', q.decimals);
 }
 
+// "-12.5", "+3", ".5", "1e-3": digits with an optional sign, point and exponent.
+bool isPlainNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("\\A[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\z"));
+    return number.match(text).hasMatch();
+}
+
+// The cell with an apostrophe in front where a spreadsheet would take it for a formula.
+QString neutralized(const QString& text) {
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !formulaStart.contains(text.front()) || isPlainNumber(text))
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
 bool isPowerColumn(int page, int column) {
     return page == RecordTable::UT ? column >= 2 && column <= 4 : column >= 3 && column <= 5;
 }
 
 } // namespace
 
-QString CsvWriter::field(const QString& text) {
+QString CsvWriter::field(const QString& cell) {
     static const QString special = QStringLiteral(",\"\r\n");
+    const QString text = neutralized(cell);
     bool quote = false;
     for (const QChar c : text)
         if (special.contains(c)) {

@@ -14,8 +14,11 @@
 // its unit, then one line per sample or record. Fields are quoted as RFC 4180 asks (a field with
 // a comma, a quote or a line break goes in quotes, its quotes doubled), lines end in CR LF, the
 // text is UTF-8, numbers always take "." as decimal point and times are ISO 8601 local time with
-// the UTC offset. Powers are in kilo-units in every layout, so files from the live values and from
-// the logger line up.
+// the UTC offset. A text cell that a spreadsheet would run as a formula (it starts with "=", "+",
+// "-", "@", a tab or a CR and is no plain number) is written with an apostrophe in front, so it
+// stays text: a garbled meter text or a file's header must not become a formula. Numbers,
+// negatives included, stay numbers. Powers are in kilo-units in every layout, so files from the
+// live values and from the logger line up.
 //
 // Two layouts share the 31 quantity columns:
 //   live samples:   "Time", then the 31 live values scaled from the meter's counts;
@@ -28,7 +31,8 @@ public:
 
     static constexpr int QuantityCount = 31;
 
-    static QString field(const QString& text);
+    // One cell as it goes into a line: made safe from formulas, then quoted where needed.
+    static QString field(const QString& cell);
     static QByteArray line(const QStringList& fields);
 
     // "2026-05-24T15:30:52+02:00".

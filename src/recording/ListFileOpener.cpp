@@ -26,9 +26,10 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
         }
         window = new FileListFrm(session, mainWindow);
         window->setTable(read.table);
-        window->setCsvSource(read.kind == ListFileReader::Kind::RealTimeList
-                                 ? CsvWriter::TableSource::RealTimeList
-                                 : CsvWriter::TableSource::Logger);
+        // A ".mes" file holds real-time list rows: units, or kilo-units marked " k".
+        window->setCsvSource(read.kind == ListFileReader::Kind::DataList
+                                 ? CsvWriter::TableSource::Logger
+                                 : CsvWriter::TableSource::RealTimeList);
         window->show();
     }
     QApplication::restoreOverrideCursor();

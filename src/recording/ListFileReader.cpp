@@ -96,6 +96,15 @@ const char* nextLineFrom(const char* lineEnd, const char* end) {
     return lineEnd + 1;
 }
 
+// True when nothing but blanks and line ends is left from `at` on: the empty lines an editor or
+// another program leaves at the end of a file.
+bool onlyBlankLinesFrom(const char* at, const char* end) {
+    for (; at < end; ++at)
+        if (*at != '\r' && *at != '\n' && *at != ' ' && *at != '\t')
+            return false;
+    return true;
+}
+
 qsizetype countLines(const QByteArray& bytes) {
     const qsizetype lf = bytes.count('\n');
     return lf > 0 ? lf : bytes.count('\r');
@@ -160,6 +169,8 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
                 break;
             }
         } else {
+            if (onlyBlankLinesFrom(at, end))
+                break;
             fields.split(at, length);
             if (fields.count() < fieldsNeeded(result.kind)) {
                 result.errorLine = lineNumber + 1;

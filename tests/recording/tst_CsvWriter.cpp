@@ -11,6 +11,8 @@ class CsvWriterTest : public QObject {
 private slots:
     void fieldsAreQuotedAsRfc4180Asks_data();
     void fieldsAreQuotedAsRfc4180Asks();
+    void formulaLookingTextCellsStayText_data();
+    void formulaLookingTextCellsStayText();
     void timesAreIsoLocalWithTheirOffset_data();
     void timesAreIsoLocalWithTheirOffset();
     void liveRowScalesCountsWithAPointWhateverTheLocale();
@@ -39,6 +41,54 @@ void CsvWriterTest::fieldsAreQuotedAsRfc4180Asks() {
     QFETCH(QStringList, fields);
     QFETCH(QByteArray, line);
     QCOMPARE(CsvWriter::line(fields), line);
+}
+
+void CsvWriterTest::formulaLookingTextCellsStayText_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("inATable"); // a table cell loses its outer blanks first
+    QTest::newRow("equals") << "=1+2" << QByteArray("'=1+2") << QByteArray("'=1+2");
+    QTest::newRow("plus") << "+cmd|' /C calc'!A0" << QByteArray("'+cmd|' /C calc'!A0")
+                          << QByteArray("'+cmd|' /C calc'!A0");
+    QTest::newRow("minus") << "-2+3" << QByteArray("'-2+3") << QByteArray("'-2+3");
+    QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)") << QByteArray("'@SUM(A1)");
+    QTest::newRow("an overload text") << "-OL" << QByteArray("'-OL") << QByteArray("'-OL");
+    QTest::newRow("tab first") << "\t=1" << QByteArray("'\t=1") << QByteArray("'=1");
+    QTest::newRow("CR first, quoted after the mark")
+        << "\r=1" << QByteArray("\"'\r=1\"") << QByteArray("'=1");
+    QTest::newRow("with a comma, quoted after the mark")
+        << "=HYPERLINK(\"x\",1)" << QByteArray("\"'=HYPERLINK(\"\"x\"\",1)\"")
+        << QByteArray("\"'=HYPERLINK(\"\"x\"\",1)\"");
+    QTest::newRow("a negative number") << "-12.5" << QByteArray("-12.5") << QByteArray("-12.5");
+    QTest::newRow("a signed whole number") << "+3" << QByteArray("+3") << QByteArray("+3");
+    QTest::newRow("a negative fraction") << "-.5" << QByteArray("-.5") << QByteArray("-.5");
+    QTest::newRow("an exponent") << "-1.5e-3" << QByteArray("-1.5e-3") << QByteArray("-1.5e-3");
+    QTest::newRow("a lone minus") << "-" << QByteArray("'-") << QByteArray("'-");
+    QTest::newRow("an operator inside a text")
+        << "3P4W=x" << QByteArray("3P4W=x") << QByteArray("3P4W=x");
+    QTest::newRow("a time") << "2026-12-13T07:30:00-03:30"
+                            << QByteArray("2026-12-13T07:30:00-03:30")
+                            << QByteArray("2026-12-13T07:30:00-03:30");
+}
+
+void CsvWriterTest::formulaLookingTextCellsStayText() {
+    QFETCH(QString, cell);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, inATable);
+    QCOMPARE(CsvWriter::line({QStringLiteral("1"), cell, QStringLiteral("2")}),
+             "1," + written + ",2\r\n");
+    // A cell of a table read from a file reaches the export the same way.
+    RecordTable table;
+    RecordTable::Row row;
+    for (auto& page : row)
+        for (QString& c : page)
+            c = QStringLiteral("7");
+    row[RecordTable::U2][3] = cell;
+    table.addRow(row);
+    const QByteArray line =
+        CsvWriter::line(CsvWriter::tableRow(table, 0, CsvWriter::TableSource::Logger));
+    QCOMPARE(line, "7," + QByteArray("7,").repeated(8 + 2) + inATable + ',' +
+                       QByteArray("7,").repeated(5 + 8 + 6) + "7\r\n");
 }
 
 void CsvWriterTest::timesAreIsoLocalWithTheirOffset_data() {

@@ -76,6 +76,8 @@ private slots:
     void unknownFirstLineIsReadAsDataList();
     void shortLineStopsReadingAndNamesTheLine_data();
     void shortLineStopsReadingAndNamesTheLine();
+    void blankLinesEndTheFileQuietlyOnlyAtItsEnd_data();
+    void blankLinesEndTheFileQuietlyOnlyAtItsEnd();
     void unreadableFileIsReported();
     void mesFileHoldsGridLinesOnly();
     void failedSavesSayWhyAndKeepTheOldFile();
@@ -290,6 +292,46 @@ void ListFilesTest::shortLineStopsReadingAndNamesTheLine() {
     QCOMPARE(read.errorLine, 9);
     QVERIFY2(read.error.contains(QLatin1String("Line 9")), qPrintable(read.error));
     QCOMPARE(read.table.recordCount(), 2);
+}
+
+void ListFilesTest::blankLinesEndTheFileQuietlyOnlyAtItsEnd_data() {
+    QTest::addColumn<QByteArray>("kind"); // empty: a ".mes" file, with no title lines
+    QTest::addColumn<QByteArray>("tail"); // after two records, each ended by CR LF
+    QTest::addColumn<int>("errorLine");   // 0: read without a word
+    QTest::newRow("data list, one more CR LF") << QByteArray("DataList") << QByteArray("\r\n") << 0;
+    QTest::newRow("real-time list, three more")
+        << QByteArray("RealTimeList") << QByteArray("\r\n\r\n\r\n") << 0;
+    QTest::newRow(".mes, LF and CR") << QByteArray() << QByteArray("\n\r") << 0;
+    QTest::newRow("data list, blanks on the last lines")
+        << QByteArray("DataList") << QByteArray("  \r\n\t\r\n ") << 0;
+    QTest::newRow("an empty line before a record")
+        << QByteArray("DataList") << QByteArray("\r\nrecord\r\n") << 9;
+    QTest::newRow("an empty line before a record in a .mes file")
+        << QByteArray() << QByteArray("\r\nrecord\r\n\r\n") << 4;
+}
+
+void ListFilesTest::blankLinesEndTheFileQuietlyOnlyAtItsEnd() {
+    QFETCH(QByteArray, kind);
+    QFETCH(QByteArray, tail);
+    QFETCH(int, errorLine);
+    const bool mes = kind.isEmpty();
+    const int fields = kind == "DataList" ? 33 : 35; // the fields needed and the empty last one
+    QByteArray record;
+    for (int f = 0; f < fields - 1; ++f)
+        record += QByteArray::number(f) + '\t';
+    QByteArray text =
+        mes ? QByteArray("No.s\tDate\tTime\tV1\t\r\n") : kind + "\r\nw\r\nd\r\ni\r\n\r\nh\r\n";
+    text += record + "\r\n" + record + "\r\n";
+    text += tail.replace("record", record);
+    const QString path = dir_.filePath(QStringLiteral("tail.%1").arg(mes ? "mes" : "tlg"));
+    writeText(path, text);
+
+    const auto read = ListFileReader::OpenListFile(path);
+    QCOMPARE(read.table.recordCount(), 2);
+    QCOMPARE(read.errorLine, errorLine);
+    QCOMPARE(read.ok, errorLine == 0);
+    QCOMPARE(read.error.isEmpty(), errorLine == 0);
+    QVERIFY(read.note.isEmpty());
 }
 
 void ListFilesTest::unreadableFileIsReported() {

@@ -1,5 +1,6 @@
 #include "CsvWriter.h"
 #include "ListFileOpener.h"
+#include "ListFileWriter.h"
 #include "List_frm.h"
 #include "PcRecorder.h"
 #include "PythonCsv.h"
@@ -48,6 +49,7 @@ private slots:
     void graphWallOnThdPageStopsTheTick();
     void listPlacesItselfBelowTheKeyPanel();
     void exportCsvHasTheSamplesAtFullResolution();
+    void mesFileExportsLikeTheSameRowsSavedAsAList();
     void listWindowPicture();
 };
 
@@ -424,6 +426,48 @@ void PcRecordingTest::exportCsvHasTheSamplesAtFullResolution() {
     QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("TKVAR (kvar)")), QStringLiteral("-2.0000"));
     QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("V1 (V)")), QStringLiteral("230.2"));
     table->close();
+    list->close();
+}
+
+void PcRecordingTest::mesFileExportsLikeTheSameRowsSavedAsAList() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    for (int i = 0; i < 3; ++i) {
+        f.session->liveReading.KVAR2 = 9880; // 988.0 var: the list shows units below 1 k
+        f.session->liveReading.KW2 = 16000;  // 1.6 k
+        f.session->liveReading.TKW = float(-500 - i);
+        recorder.tick();
+        f.clock = f.clock.addSecs(1);
+    }
+    const QString tlg = f.programDir.filePath(QStringLiteral("rows.tlg"));
+    f.ui.saveAnswers.enqueue(tlg);
+    list->save();
+    // The rollover file and the kept rows of an unsaved list have this layout.
+    const QString mes = f.programDir.filePath(QStringLiteral("0524153052.mes"));
+    QVERIFY(ListFileWriter::WriteMesFile(mes, list->grid().cells()).ok);
+
+    QByteArray exported[2];
+    const QString paths[2] = {tlg, mes};
+    for (int k = 0; k < 2; ++k) {
+        FileListFrm* table = ListFileOpener::OpenListFile(*f.session, nullptr, paths[k]);
+        QVERIFY(table);
+        QCOMPARE(table->recordCount(), 3);
+        const QString csv = f.programDir.filePath(QStringLiteral("export%1.csv").arg(k));
+        f.ui.saveAnswers.enqueue(csv);
+        table->exportCsv();
+        table->close();
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        exported[k] = file.readAll();
+    }
+    QCOMPARE(exported[1], exported[0]);
+    const auto rows = readWithPythonCsv(f.programDir.filePath(QStringLiteral("export1.csv")));
+    QVERIFY(rows);
+    const QStringList& header = rows->at(0);
+    QCOMPARE(rows->at(1).at(header.indexOf("KVAR2 (kvar)")), QStringLiteral("0.9880"));
+    QCOMPARE(rows->at(1).at(header.indexOf("KW2 (kW)")), QStringLiteral("1.6"));
+    QCOMPARE(rows->at(3).at(header.indexOf("TKW (kW)")), QStringLiteral("-0.0502"));
     list->close();
 }
 
