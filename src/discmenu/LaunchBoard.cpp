@@ -64,12 +64,14 @@ LaunchBoard::LaunchBoard(const MediumLayout& medium, MenuServices& services, QWi
     Drivers->setVisible(choices.drivers);
 
     // A picture that is there but cannot be read counts as missing.
-    const QImage board = MenuLook::readPicture(medium_.find(MediumPaths::BoardImage));
+    const QImage board = MenuLook::readPicture(medium_.find(MediumPaths::BoardImage),
+                                               BoardPicture->size() * devicePixelRatioF());
     if (board.isNull())
         BoardPicture->drawBanner(QStringLiteral("Welcome"), WelcomeColour, WelcomePoints);
     else
         BoardPicture->drawStretched(board);
-    const QImage product = MenuLook::readPicture(medium_.find(MediumPaths::ProductImage));
+    const QImage product = MenuLook::readPicture(medium_.find(MediumPaths::ProductImage),
+                                                 ProductPicture->size() * devicePixelRatioF());
     if (product.isNull())
         ProductPicture->hide();
     else

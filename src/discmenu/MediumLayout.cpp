@@ -1,7 +1,12 @@
 #include "MediumLayout.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -29,6 +34,17 @@ QFileInfoList matching(const QString& folder, const QString& name, QDir::Filters
     return exact + other;
 }
 
+// A regular file once every link is followed. A link to a named pipe, a socket or a device passes
+// QDir::Files, and opening a pipe to read a picture from it would block the menu for good.
+bool isRegularFile(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+#else
+    return QFileInfo(path).isFile();
+#endif
+}
+
 } // namespace
 
 MediumLayout::MediumLayout(const QString& menuFolder)
@@ -42,20 +58,27 @@ QString MediumLayout::path(QStringView relative) const {
     return QDir::toNativeSeparators(built);
 }
 
-QString MediumLayout::findFolder(const QStringList& names) const {
+QStringList MediumLayout::findFolders(const QStringList& names) const {
     if (canonicalFolder_.isEmpty())
         return {};
-    QString folder = folder_;
+    QStringList folders{folder_};
     for (const QString& name : names) {
-        // A hidden folder on the way still holds the medium's files: only the file itself must be
-        // an ordinary one.
-        const QFileInfoList found =
-            matching(folder, name, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-        if (found.isEmpty())
-            return {};
-        folder = found.first().filePath();
+        // Every spelling of a name is searched: a medium may hold "help" and "HELP" side by side,
+        // the file in either. A hidden folder on the way still holds the medium's files: only the
+        // file itself must be an ordinary one.
+        QStringList next;
+        for (const QString& folder : std::as_const(folders)) {
+            for (const QFileInfo& found :
+                 matching(folder, name, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                next.append(found.filePath());
+        }
+        folders = next;
     }
-    return folder;
+    return folders;
+}
+
+bool MediumLayout::counts(const QFileInfo& entry) const {
+    return isInside(entry.filePath()) && isRegularFile(entry.filePath());
 }
 
 QString MediumLayout::find(QStringView relative) const {
@@ -63,25 +86,24 @@ QString MediumLayout::find(QStringView relative) const {
     if (names.isEmpty())
         return {};
     const QString fileName = names.takeLast();
-    const QString folder = findFolder(names);
-    if (folder.isEmpty())
-        return {};
-    // QDir::Files without Hidden and System: regular files and links to them, nothing else.
-    for (const QFileInfo& entry : matching(folder, fileName, QDir::Files)) {
-        if (isInside(entry.filePath()))
-            return QDir::toNativeSeparators(entry.filePath());
+    // The folders come exact spelling first at every level, so an exact path wins.
+    for (const QString& folder : findFolders(names)) {
+        // QDir::Files without Hidden and System: regular files and links, checked again below.
+        for (const QFileInfo& entry : matching(folder, fileName, QDir::Files)) {
+            if (counts(entry))
+                return QDir::toNativeSeparators(entry.filePath());
+        }
     }
     return {};
 }
 
 bool MediumLayout::holdsFiles(QStringView relativeFolder) const {
-    const QString folder = findFolder(namesOf(relativeFolder));
-    if (folder.isEmpty())
-        return false;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
-    for (const QFileInfo& entry : entries) {
-        if (isInside(entry.filePath()))
-            return true;
+    for (const QString& folder : findFolders(namesOf(relativeFolder))) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
+        for (const QFileInfo& entry : entries) {
+            if (counts(entry))
+                return true;
+        }
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -17,9 +18,11 @@ inline constexpr QStringView SoftwareInstaller = u"\\Install\\setup.exe";
 } // namespace MediumPaths
 
 // Finds the files of one install medium. A medium is written on one system and read on another,
-// so names are matched regardless of case where the file system tells case apart. Only ordinary
-// files count: folders, hidden files and system files (devices, pipes, sockets, broken links) do
-// not, and neither does anything that a link leads to outside the medium folder.
+// so names are matched regardless of case where the file system tells case apart; of folders
+// whose names differ only in case, every one is searched, the exact spelling first. Only ordinary
+// files count, after links are followed: folders, hidden files and system files (devices, pipes,
+// sockets, broken links, and links to any of them) do not, and neither does anything that a link
+// leads to outside the medium folder.
 class MediumLayout {
 public:
     explicit MediumLayout(const QString& menuFolder);
@@ -46,8 +49,11 @@ public:
     static bool isInsideFolder(const QString& canonicalFolder, const QString& canonicalPath);
 
 private:
-    // The folder that a medium folder path names, in Qt's "/" form, or an empty text.
-    QString findFolder(const QStringList& names) const;
+    // Every folder that a medium folder path names in any spelling, in Qt's "/" form, exact
+    // spelling first.
+    QStringList findFolders(const QStringList& names) const;
+    // An entry of the medium that is a regular file, links followed, inside the medium folder.
+    bool counts(const QFileInfo& entry) const;
 
     QString folder_;
     QString canonicalFolder_;

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <QRect>
+#include <QSize>
 
 namespace MenuLook {
 
@@ -24,21 +25,31 @@ void paintButton(QPushButton* button, const QColor& colour) {
                               .arg(rgb));
 }
 
-QImage readPicture(const QString& path) {
+QImage readPicture(const QString& path, const QSize& size) {
     if (path.isEmpty())
         return {};
     QImageReader reader(path);
-    QImage largest;
-    do {
-        const QImage frame = reader.read();
-        if (frame.isNull())
-            break;
-        if (frame.width() * frame.height() > largest.width() * largest.height())
-            largest = frame;
-    } while (reader.jumpToNextImage());
-    if (largest.isNull())
+    QImage picture;
+    if (reader.imageCount() > 1) {
+        // An icon's sizes are small: each is read whole and the largest scaled.
+        do {
+            const QImage frame = reader.read();
+            if (frame.isNull())
+                break;
+            if (frame.width() * frame.height() > picture.width() * picture.height())
+                picture = frame;
+        } while (reader.jumpToNextImage());
+        if (!picture.isNull() && size.isValid())
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        // The decoder scales as it reads (a JPEG by eighths), so the whole picture is never held.
+        if (size.isValid())
+            reader.setScaledSize(size);
+        picture = reader.read();
+    }
+    if (picture.isNull())
         qCWarning(lcDiscMenu) << "cannot read the picture" << path << ":" << reader.errorString();
-    return largest;
+    return picture;
 }
 
 } // namespace MenuLook

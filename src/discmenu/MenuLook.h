@@ -6,6 +6,7 @@
 
 class QPushButton;
 class QRect;
+class QSize;
 class QWidget;
 
 // Drawing helpers shared by the menu and the driver chooser.
@@ -22,8 +23,10 @@ void centre(QWidget* window, const QRect& area);
 // A button painted in a colour of its own on every desktop style.
 void paintButton(QPushButton* button, const QColor& colour);
 
-// The picture in a file of the medium, or a null image when there is none or it cannot be read.
-// Of an icon file holding several sizes, the largest is taken, since it is drawn stretched.
-QImage readPicture(const QString& path);
+// The picture in a file of the medium, read at `size` (the pixels of the box it is stretched
+// over), or a null image when there is none or it cannot be read. Read at that size straight from
+// the file, a camera's picture of any size is shown: whole, it may pass the limit on one image's
+// memory. Of an icon file holding several sizes, the largest is taken.
+QImage readPicture(const QString& path, const QSize& size);
 
 } // namespace MenuLook

@@ -83,7 +83,8 @@ void USBDriver::settle() {
         if (!present.contains(button->objectName()))
             button->hide();
     }
-    const QImage picture = MenuLook::readPicture(medium_.find(MediumPaths::DriverImage));
+    const QImage picture = MenuLook::readPicture(medium_.find(MediumPaths::DriverImage),
+                                                 Driverimg->size() * devicePixelRatioF());
     if (picture.isNull())
         Driverimg->drawBanner(QStringLiteral("Driver Install"), BannerColour, BannerPoints);
     else

@@ -6,6 +6,7 @@
 #include "RecordingMenuServices.h"
 #include "USBDriver.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -94,6 +95,7 @@ class LaunchBoardTest : public QObject {
 private slots:
     void mediumLayoutsSettleButtonsAndPictures_data();
     void mediumLayoutsSettleButtonsAndPictures();
+    void cameraSizedPicturesAreShownStretchedOverTheirBoxes();
     void largeDriverButtonsLieInFrontOfTheSmallOnes();
     void windowsAreCentredAndTheChooserStaysOnTop();
     void driverButtonStartsItsInstallerAndClosesTheChooser_data();
@@ -206,6 +208,39 @@ void LaunchBoardTest::mediumLayoutsSettleButtonsAndPictures() {
     if (chooser == DriverBanner)
         QVERIFY(textPixels(chooserGrab, DriverBanner) > 30);
     QVERIFY(services.starts.isEmpty());
+}
+
+void LaunchBoardTest::cameraSizedPicturesAreShownStretchedOverTheirBoxes() {
+    const MediumFolder folder;
+    const QString board = folder.file("picture/backimg.jpg");
+    QDir().mkpath(board.section(u'/', 0, -2));
+    {
+        // 8000 x 6000 in colour: whole, it takes 192 MB, past the 128 MB an image may take.
+        QImage camera(8000, 6000, QImage::Format_RGB888);
+        camera.fill(BoardColour);
+        QPainter painter(&camera);
+        painter.fillRect(4000, 0, 4000, 6000, DriverColour);
+        painter.end();
+        QVERIFY(camera.save(board, "JPG", 50));
+    }
+    QVERIFY(QFile::copy(board, folder.file("picture/driver.jpg")));
+    folder.write(QStringLiteral("driver/USBDriver_mac.exe"));
+    const MediumLayout medium(folder.folder());
+    RecordingMenuServices services;
+    LaunchBoard menu(medium, services);
+    menu.show();
+
+    // The picture's left half at the box's left, its right half at its right: stretched whole.
+    const QImage boardGrab = menu.BoardPicture->grab().toImage();
+    QVERIFY(menu.BoardPicture->accessibleName().isEmpty()); // no "Welcome" banner
+    QVERIFY2(near(boardGrab.pixelColor(6, boardGrab.height() / 2), BoardColour),
+             qPrintable(describe(boardGrab.pixelColor(6, boardGrab.height() / 2))));
+    QVERIFY(near(boardGrab.pixelColor(boardGrab.width() - 6, 60), DriverColour));
+    menu.Drivers->click();
+    const QImage chooserGrab = menu.driverChooser()->Driverimg->grab().toImage();
+    QVERIFY(near(chooserGrab.pixelColor(6, 6), BoardColour));
+    QVERIFY(near(chooserGrab.pixelColor(chooserGrab.width() - 6, chooserGrab.height() - 6),
+                 DriverColour));
 }
 
 void LaunchBoardTest::largeDriverButtonsLieInFrontOfTheSmallOnes() {

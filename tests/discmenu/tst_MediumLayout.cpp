@@ -67,10 +67,25 @@ void MediumLayoutTest::findsOrdinaryFilesOnTheMedium_data() {
     QTest::newRow("the exact spelling wins")
         << QStringList{"medium/help/manual.pdf", manual} << manual;
     QTest::newRow("a folder of that name") << QStringList{manual + u'/'} << QString();
+    QTest::newRow("in a folder of another case beside the exact one")
+        << QStringList{"medium/help/readme.txt", "medium/HELP/manual.pdf"}
+        << QStringLiteral("medium/HELP/manual.pdf");
+    QTest::newRow("in the last of four spellings of a folder")
+        << QStringList{"medium/Help/", "medium/HELP/x/", "medium/hElP/MANUAL.PDF", "medium/help/"}
+        << QStringLiteral("medium/hElP/MANUAL.PDF");
+    QTest::newRow("the exact folder wins")
+        << QStringList{"medium/HELP/Manual.pdf", manual} << manual;
     QTest::newRow("in another folder")
         << QStringList{"medium/helps/Manual.pdf", "medium/Manual.pdf"} << QString();
 #ifdef Q_OS_UNIX
     QTest::newRow("a named pipe") << QStringList{"fifo:" + manual} << QString();
+    QTest::newRow("a link to a named pipe")
+        << QStringList{"fifo:medium/help/pipe", "link:" + manual + " -> medium/help/pipe"}
+        << QString();
+    QTest::newRow("a link to a link to a named pipe")
+        << QStringList{"fifo:medium/pipe", "link:medium/help/via -> medium/pipe",
+                       "link:" + manual + " -> medium/help/via"}
+        << QString();
     QTest::newRow("a pipe beside a file in another case")
         << QStringList{"fifo:" + manual, "medium/help/MANUAL.pdf"}
         << QStringLiteral("medium/help/MANUAL.pdf");
@@ -115,10 +130,14 @@ void MediumLayoutTest::driverFolderCountsOnlyOrdinaryFiles_data() {
     QTest::newRow("a file named like the folder") << QStringList{"medium/driver"} << false;
     QTest::newRow("a file of any name") << QStringList{"medium/driver/readme.txt"} << true;
     QTest::newRow("the folder in another case") << QStringList{"medium/DRIVER/x.exe"} << true;
+    QTest::newRow("an empty folder beside one in another case")
+        << QStringList{"medium/driver/", "medium/Driver/x.exe"} << true;
 #ifdef Q_OS_UNIX
     QTest::newRow("only a link leading out of the medium")
         << QStringList{"medium-other/x.exe", "link:medium/driver/x.exe -> medium-other/x.exe"}
         << false;
+    QTest::newRow("only a link to a named pipe")
+        << QStringList{"fifo:medium/pipe", "link:medium/driver/x.exe -> medium/pipe"} << false;
 #endif
 }
 
