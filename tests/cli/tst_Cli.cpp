@@ -257,6 +257,9 @@ void CliTest::loggerDownloadEqualsTheWindowsTable() {
             QVERIFY2(row.at(2).contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")),
                      qPrintable(row.at(2)));
             QStringList values = CsvWriter::tableRow(shown, r, CsvWriter::TableSource::Logger);
+            // The meter's "-OL" would start a formula in a spreadsheet: it is written as text.
+            values.replaceInStrings(QRegularExpression(QStringLiteral("^-OL$")),
+                                    QStringLiteral("'-OL"));
             QCOMPARE(row.at(0), values.takeFirst());
             QCOMPARE(row.mid(3), values);
         }
