@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcTables, "meter.tables", QtCriticalMsg)
 
@@ -36,6 +37,38 @@ const char* const FrameNames[] = {"UAFm", "UBFm", "UCFm", "UTFm"};
 
 QString widthText(int column) {
     return column == 0 ? QStringLiteral("ABADEAA") : QStringLiteral("ABADEAAAA");
+}
+
+// The header labels' row: margins at both ends, a gap between the labels.
+constexpr int LabelMargin = 8;
+constexpr int LabelGap = 24;
+
+struct HeaderFit {
+    std::array<int, 3> widths;
+    int gap;
+};
+
+// Three labels side by side in `room` pixels, each as wide as its text wants, `gap` apart. Where
+// the room is too narrow, the gaps shrink first; only then are the widest texts cut, the narrower
+// ones keeping their width (a text from a file may be anything, and none may push the window off
+// the screen).
+HeaderFit fitHeaders(const std::array<int, 3>& wanted, int room, int gap) {
+    const int total = wanted[0] + wanted[1] + wanted[2];
+    HeaderFit fit{wanted, gap};
+    if (total + 2 * gap <= room)
+        return fit;
+    fit.gap = qMax(0, (room - total) / 2);
+    if (total <= room)
+        return fit;
+    std::array<int, 3> order{0, 1, 2};
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return wanted[a] < wanted[b]; });
+    int left = room;
+    for (int k = 0; k < 3; ++k) {
+        const int i = order[k];
+        fit.widths[i] = qMax(1, qMin(wanted[i], left / (3 - k)));
+        left -= fit.widths[i];
+    }
+    return fit;
 }
 } // namespace
 
@@ -79,8 +112,9 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
     layout->addWidget(toolbar_);
 
     auto* labelRow = new QHBoxLayout;
-    labelRow->setContentsMargins(8, 0, 8, 0);
-    labelRow->setSpacing(24);
+    labelRow->setContentsMargins(LabelMargin, 0, LabelMargin, 0);
+    labelRow->setSpacing(LabelGap);
+    labelRow_ = labelRow;
     const QStringList labelNames{QStringLiteral("WireTypeLbl"), QStringLiteral("DateTimeLbl"),
                                  QStringLiteral("IntervalLbl")};
     const QStringList labelTexts{QStringLiteral("WireType"), QStringLiteral("Date & Time"),
@@ -94,15 +128,11 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
         labels_[i]->setFont(labelFont);
         labels_[i]->setTextFormat(Qt::PlainText);
         labels_[i]->setAttribute(Qt::WA_TranslucentBackground);
-        // The texts come from a file, which may be anything: each label takes at most a third of
-        // the screen and may be cut short, so that no text widens the window or hides the others.
-        // The whole text stays in the label (a save writes it back) and in its tooltip.
-        labels_[i]->setMinimumWidth(1);
-        labels_[i]->setMaximumWidth(qMax(120, availableWidth() / 3 - 24));
         labelRow->addWidget(labels_[i]);
     }
     labelRow->addStretch(1);
     layout->addLayout(labelRow);
+    fitHeaderLabels();
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
@@ -192,6 +222,24 @@ void RecordTableWindow::buildHeaders() {
     resize(qMin(qMax(width, 400), availableWidth()), 420);
 }
 
+void RecordTableWindow::fitHeaderLabels() {
+    std::array<int, 3> wanted{};
+    for (int i = 0; i < 3; ++i) {
+        const QLabel& label = *labels_[i];
+        // Measured as the label draws it: a tab moves on to the next tab stop.
+        const QMargins m = label.contentsMargins();
+        wanted[i] = label.fontMetrics().size(Qt::TextExpandTabs, label.text()).width() +
+                    2 * label.margin() + m.left() + m.right();
+    }
+    const HeaderFit fit = fitHeaders(wanted, availableWidth() - 2 * LabelMargin, LabelGap);
+    labelRow_->setSpacing(fit.gap);
+    for (int i = 0; i < 3; ++i) {
+        labels_[i]->setFixedWidth(fit.widths[i]);
+        // A text cut short can still be read whole in its tooltip.
+        labels_[i]->setToolTip(fit.widths[i] < wanted[i] ? labels_[i]->text() : QString());
+    }
+}
+
 int RecordTableWindow::availableWidth() const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     // The frame the window manager adds comes out of the room too.
@@ -223,8 +271,9 @@ void RecordTableWindow::setTable(const RecordTable& table) {
     const QString texts[] = {table.wireType, table.dateTime, table.interval};
     for (int i = 0; i < 3; ++i) {
         labels_[i]->setText(texts[i]);
-        labels_[i]->setToolTip(texts[i].size() > 40 ? texts[i] : QString());
     }
+    // Every value whole, the window growing to hold them as far as the screen allows.
+    fitHeaderLabels();
     clearRows();
     for (int page = 0; page < RecordTable::PageCount; ++page)
         grids_[page]->cells().appendRows(table.pages[page]);

@@ -9,6 +9,7 @@
 
 class Session;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QTabBar;
 class QToolBar;
@@ -65,6 +66,8 @@ protected:
 
 private:
     void buildHeaders();
+    // Sizes the three header labels to their texts from the font's metrics, within the screen.
+    void fitHeaderLabels();
     bool& openFlag();
     // The width of the screen the window is on, less its frame.
     int availableWidth() const;
@@ -76,6 +79,7 @@ private:
     std::array<QFrame*, RecordTable::PageCount> frames_{};
     std::array<Grid*, RecordTable::PageCount> grids_{};
     std::array<QLabel*, 3> labels_{};
+    QHBoxLayout* labelRow_ = nullptr;
     bool flagCleared_ = false;
     CsvWriter::TableSource csvSource_ = CsvWriter::TableSource::Logger;
 };

@@ -9,12 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 RecordTable sampleTable(int records) {
@@ -51,6 +53,8 @@ private slots:
     void opensBelowTheDataLoggerWindow();
     void pagesAsPictures();
     void garbageHeaderTextsKeepTheWindowOnTheScreen();
+    void headerValuesShowWholeWithTheLongestTexts_data();
+    void headerValuesShowWholeWithTheLongestTexts();
 
 private:
     ScriptedUiServices ui_;
@@ -286,6 +290,65 @@ void RecordTableWindowTest::garbageHeaderTextsKeepTheWindowOnTheScreen() {
     QVERIFY(u1.geometry().right() <= window.width());
     QVERIFY(window.grab().save(
         QDir::temp().filePath(QStringLiteral("tarnwell-FileListFrm-garbage.png"))));
+}
+
+void RecordTableWindowTest::headerValuesShowWholeWithTheLongestTexts_data() {
+    QTest::addColumn<bool>("dataList");
+    QTest::addColumn<QStringList>("texts");
+    // A real-time list file's title lines carry a tab; the meter's texts are padded with blanks.
+    QTest::newRow("FileList of a real-time list")
+        << false
+        << QStringList{"Wire Type :\t3P3W3M", "Date & Time :\t2026/12/13  23:59:59",
+                       "Interval :\t60sec"};
+    QTest::newRow("FileList of a saved record set")
+        << false
+        << QStringList{"Wiring : 3P3W3M    ", "Start Date : 2026/12/13 23:59:59",
+                       "Interval : 10 Min "};
+    QTest::newRow("DataList of a download")
+        << true
+        << QStringList{"Wiring : 3P3W3M    ", "Start Date : 2026/12/31 23:59:59",
+                       "Interval : 59 Sec "};
+}
+
+void RecordTableWindowTest::headerValuesShowWholeWithTheLongestTexts() {
+    QFETCH(bool, dataList);
+    QFETCH(QStringList, texts);
+    RecordTable table = sampleTable(12);
+    table.wireType = texts[0];
+    table.dateTime = texts[1];
+    table.interval = texts[2];
+    std::unique_ptr<RecordTableWindow> window;
+    if (dataList)
+        window = std::make_unique<DataListFrm>(*session_);
+    else
+        window = std::make_unique<FileListFrm>(*session_);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setTable(table);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    int right = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QLabel& label = window->label(i);
+        QCOMPARE(label.text(), texts[i]);
+        // As wide as the text is drawn, a tab going on to the next tab stop.
+        const int textWidth = QFontMetrics(label.font()).size(Qt::TextExpandTabs, texts[i]).width();
+        QVERIFY2(textWidth <= label.contentsRect().width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3")
+                                .arg(label.objectName())
+                                .arg(textWidth)
+                                .arg(label.contentsRect().width())));
+        // In their row, left to right, inside the window.
+        QCOMPARE(label.y(), window->label(0).y());
+        QVERIFY(label.x() >= right);
+        right = label.geometry().right() + 1;
+        QVERIFY(right <= window->width());
+        QVERIFY(label.toolTip().isEmpty());
+    }
+    QVERIFY(window->frameGeometry().width() <= window->screen()->availableGeometry().width());
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    QVERIFY(window->grab().save(
+        QDir::temp().filePath(QStringLiteral("tarnwell-header-%1.png").arg(name))));
 }
 
 QTEST_MAIN(RecordTableWindowTest)
