@@ -95,29 +95,3 @@ LiveValues LoadModel::measure(std::uint8_t wiring, const std::array<PhaseLoad, 3
         m.i4 = std::abs(neutral) * 10;
     return m;
 }
-
-double LoadModel::voltageHarmonicPercent(int order) {
-    if (order <= 1)
-        return 100.0;
-    return order % 2 ? 6.0 / order : 0.1;
-}
-
-double LoadModel::currentHarmonicPercent(int order) {
-    if (order <= 1)
-        return 100.0;
-    return order % 2 ? 30.0 / order : 0.4;
-}
-
-double LoadModel::thdF(bool voltage) {
-    double sum = 0;
-    for (int n = 2; n <= 63; ++n) {
-        const double pct = voltage ? voltageHarmonicPercent(n) : currentHarmonicPercent(n);
-        sum += pct * pct;
-    }
-    return std::sqrt(sum);
-}
-
-double LoadModel::thdR(bool voltage) {
-    const double f = thdF(voltage) / 100.0;
-    return 100.0 * f / std::sqrt(1.0 + f * f);
-}

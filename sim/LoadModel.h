@@ -32,11 +32,4 @@ public:
     // One reading with a relative wobble of `noise` on voltages, currents and frequency.
     static LiveValues measure(std::uint8_t wiring, const std::array<PhaseLoad, 3>& loads,
                               double noise, QRandomGenerator& random);
-
-    // The harmonic content of the simulated voltages and currents, percent of the fundamental.
-    static double voltageHarmonicPercent(int order);
-    static double currentHarmonicPercent(int order);
-    // Total harmonic distortion in percent: of the fundamental (THD-F) or of the rms (THD-R).
-    static double thdF(bool voltage);
-    static double thdR(bool voltage);
 };

@@ -436,22 +436,25 @@ QByteArray MeterModel::liveFrame() {
         for (int k = 0; k < 3; ++k) {
             if (!used[k])
                 continue;
-            put32be(f, 96 + 4 * k, LoadModel::thdR(thdVoltage_) * 100);
-            put32be(f, 108 + 4 * k, LoadModel::thdF(thdVoltage_) * 100);
+            put32be(f, 96 + 4 * k, harmonics_.thdR(thdVoltage_) * 100);
+            put32be(f, 108 + 4 * k, harmonics_.thdF(thdVoltage_) * 100);
         }
         f[120] = thdVoltage_ ? 1 : 0;
         break;
     }
     case Page::Harmonic: {
         mode |= 0x10;
-        const double vPct = LoadModel::voltageHarmonicPercent(harmonicOrder_);
-        const double iPct = LoadModel::currentHarmonicPercent(harmonicOrder_);
+        const double vPct = harmonics_.voltagePercent(harmonicOrder_);
+        const double iPct = harmonics_.currentPercent(harmonicOrder_);
+        // The rms a voltmeter reads holds the harmonics too: the fundamental is a little less.
+        const double vFundamental = harmonics_.fundamentalShare(true);
+        const double iFundamental = harmonics_.fundamentalShare(false);
         double p = 0, q = 0, s = 0;
         for (int k = 0; k < 3; ++k) {
             if (!used[k])
                 continue;
-            const double v = std::abs(m.v[k]) * vPct / 100; // 0.1 V
-            const double i = std::abs(m.i[k]) * iPct / 100; // 0.1 A
+            const double v = std::abs(m.v[k]) * vFundamental * vPct / 100; // 0.1 V
+            const double i = std::abs(m.i[k]) * iFundamental * iPct / 100; // 0.1 A
             put16(f, 96 + 8 * k, v);
             put16(f, 98 + 8 * k, vPct * 100);
             put16(f, 100 + 8 * k, i);

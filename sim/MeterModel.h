@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HarmonicProfile.h"
 #include "LoadModel.h"
 #include "LoggerTexts.h"
 
@@ -110,6 +111,9 @@ public:
     // The simulated installation.
     PhaseLoad load(int phase) const { return loads_.at(phase); }
     void setLoad(int phase, const PhaseLoad& load) { loads_.at(phase) = load; }
+    // Its harmonic content, which the harmonic and THD pages report.
+    const HarmonicProfile& harmonics() const { return harmonics_; }
+    void setHarmonics(const HarmonicProfile& profile) { harmonics_ = profile; }
     // Relative size of the random wobble on every live value (0 = none).
     void setNoise(double fraction) { noise_ = fraction; }
     void setSeed(quint32 seed) { random_.seed(seed); }
@@ -167,6 +171,7 @@ private:
     std::uint8_t intervalIndex_ = 0;
 
     std::array<PhaseLoad, 3> loads_;
+    HarmonicProfile harmonics_;
     double noise_ = 0.003;
     QRandomGenerator random_{20160707};
 

@@ -2,6 +2,7 @@
 // until SIGTERM or SIGINT. Commands on stdin switch faults and state while it runs:
 //   fault none|silent|short|unmarked|noisy|slow|stall=N   wiring 0..4   key <hex mask>
 //   single-records N   record-sets N   records-per-set N   pacing on|off
+//   harmonics mixed|drive|clean|polluted   harmonic ORDER VOLT% [CURRENT%]
 #include "MeterModel.h"
 #include "PtyMeter.h"
 
@@ -81,6 +82,27 @@ QString control(const QString& line, MeterModel& model, PtyMeter& meter) {
         model.pressKeys(mask, 0);
         return {};
     }
+    if (what == QLatin1String("harmonics")) {
+        const auto profile = HarmonicProfile::named(arg);
+        if (!profile)
+            return QStringLiteral("harmonics takes one of ") + HarmonicProfile::names().join(u' ');
+        model.setHarmonics(*profile);
+        return {};
+    }
+    if (what == QLatin1String("harmonic")) {
+        // The current keeps its share unless one is given.
+        HarmonicProfile profile = model.harmonics();
+        const int order = arg.toInt(&ok);
+        bool voltsOk = false, ampsOk = true;
+        const double volts = words.value(2).toDouble(&voltsOk);
+        const double amps =
+            words.size() > 3 ? words.value(3).toDouble(&ampsOk) : profile.currentPercent(order);
+        if (!ok || !voltsOk || !ampsOk || !profile.setOrder(order, volts, amps))
+            return QStringLiteral("harmonic takes an order 2..63, its voltage in % of the "
+                                  "fundamental and, if wanted, its current in %");
+        model.setHarmonics(profile);
+        return {};
+    }
     const int n = arg.toInt(&ok);
     if (!ok || n < 0)
         return QStringLiteral("%1 needs a number").arg(what);
@@ -116,7 +138,8 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "Simulated power meter on a pseudo-terminal. Prints the terminal's path.\n"
         "Commands on stdin while it runs: fault <name>, wiring <n>, key <hex mask>,\n"
-        "single-records <n>, record-sets <n>, records-per-set <n>, pacing on|off."));
+        "single-records <n>, record-sets <n>, records-per-set <n>, pacing on|off,\n"
+        "harmonics mixed|drive|clean|polluted, harmonic <order> <volt %> [<current %>]."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("link"), QStringLiteral("Place a symlink to the terminal at <path>."),
