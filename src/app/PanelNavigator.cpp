@@ -1,6 +1,7 @@
 #include "PanelNavigator.h"
 
 #include "ControlLog.h"
+#include "HarmonicPic.h"
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
 #include "LiveGraphs.h"
@@ -11,6 +12,7 @@
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "Session.h"
+#include "SpectrumFrm.h"
 #include "ToolbarIcons.h"
 #include "UiServices.h"
 
@@ -46,6 +48,8 @@ constexpr Entry Toolbar[] = {
     {"SingleRecord", "Single Record"},
     {"Delete", "Delete SD File"},
     {"Help", "Help"},
+    // Enabled while the meter shows its harmonic page.
+    {"Spectrum", "Harmonic Spectrum"},
 };
 } // namespace
 
@@ -80,6 +84,32 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     setHandler(QStringLiteral("SDMemory"), [this] { logger_->SDMemory(); });
     setHandler(QStringLiteral("SingleRecord"), [this] { logger_->SingleRecord(); });
     setHandler(QStringLiteral("Delete"), [this] { logger_->Delete(); });
+
+    // The harmonic spectrum: from the harmonic page's own button, or from the toolbar while
+    // the meter shows that page.
+    setHandler(QStringLiteral("Spectrum"), [this] { openSpectrum(); });
+    connect(panel_.harmonicPic(), &HarmonicPic::spectrumRequested, this,
+            &PanelNavigator::openSpectrum);
+    const auto followPage = [this] {
+        action(QStringLiteral("Spectrum"))->setEnabled(!panel_.harmonicPic()->isHidden());
+    };
+    connect(&panel_, &Panel::liveReadingShown, this, followPage);
+    followPage();
+}
+
+SpectrumFrm* PanelNavigator::spectrumFrm() const {
+    return spectrum_;
+}
+
+void PanelNavigator::openSpectrum() {
+    // One spectrum window: a second press brings it forward with its sweep.
+    if (!spectrum_) {
+        spectrum_ = new SpectrumFrm(session_, &panel_);
+        spectrum_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    spectrum_->show();
+    spectrum_->raise();
+    spectrum_->activateWindow();
 }
 
 bool PanelNavigator::eventFilter(QObject* watched, QEvent* event) {

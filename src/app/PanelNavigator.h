@@ -15,9 +15,10 @@ class QFrame;
 class QRadioButton;
 class QWidget;
 class Session;
+class SpectrumFrm;
 
-// The main window's toolbar: its ten buttons, the dispatch on their keys, the rule that a window
-// already open is closed and opened afresh, and the manual panel.
+// The main window's toolbar: its ten buttons and the spectrum's, the dispatch on their keys, the
+// rule that a window already open is closed and opened afresh, and the manual panel.
 //
 // A button whose window does not exist in this build is shown disabled. Whoever brings that
 // window attaches its flow with setHandler(), which enables the button.
@@ -47,6 +48,10 @@ public:
 
     QFrame* PicManual = nullptr;
     LoggerFlows* logger() const { return logger_; }
+    // The harmonic spectrum window, opened (or brought forward) by the harmonic page's Spectrum
+    // button and the toolbar's.
+    void openSpectrum();
+    SpectrumFrm* spectrumFrm() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,4 +81,5 @@ private:
     PcRecorder* recorder_ = nullptr;
     bool recoveryDone_ = false;
     LoggerFlows* logger_ = nullptr;
+    QPointer<SpectrumFrm> spectrum_;
 };

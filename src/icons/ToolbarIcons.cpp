@@ -128,6 +128,22 @@ void graph(QPainter& p, const QRectF& box, const QColor& ink) {
     p.drawPolyline(QPolygonF{{4, 17}, {8, 11}, {12, 14}, {16, 6}, {21, 9}});
 }
 
+void spectrum(QPainter& p, const QRectF& box, const QColor& ink) {
+    toGrid(p, box);
+    // Bars falling off with the order, one over its limit line.
+    p.setPen(pen(ink, 1.5));
+    p.drawLine(QPointF(2.5, 2.5), QPointF(2.5, 21));
+    p.drawLine(QPointF(2.5, 21), QPointF(22, 21));
+    const qreal heights[] = {16, 4, 11, 7, 5, 3};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 6; ++i) {
+        p.setBrush(i == 2 ? Red : Blue);
+        p.drawRect(QRectF(4.5 + i * 3, 20 - heights[i], 2, heights[i]));
+    }
+    p.setPen(QPen(Amber, 1.4, Qt::DashLine));
+    p.drawLine(QPointF(4, 12), QPointF(22, 12));
+}
+
 void sdCard(QPainter& p, const QColor& ink, const QColor& body) {
     p.setPen(pen(ink, 1.2));
     p.setBrush(body);
@@ -275,7 +291,7 @@ QIcon ToolbarIcons::forKey(const QString& key) {
         {QStringLiteral("SDMemory"), dataLogger}, {QStringLiteral("SingleRecord"), singleRecord},
         {QStringLiteral("Delete"), deleteFile},   {QStringLiteral("Help"), help},
         {QStringLiteral("Save"), save},           {QStringLiteral("Print"), print},
-        {QStringLiteral("Plot"), plot},
+        {QStringLiteral("Plot"), plot},           {QStringLiteral("Spectrum"), spectrum},
     };
     const auto drawing = drawings.value(key);
     return drawing ? VectorIcon::make(drawing, QColor(40, 40, 40)) : QIcon();

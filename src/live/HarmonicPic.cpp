@@ -39,9 +39,15 @@ HarmonicPic::HarmonicPic(QWidget* parent) : QWidget(parent) {
         connect(list, &QComboBox::activated, this, &HarmonicPic::emitChoice);
     }
 
+    SpectrumBtn = new QPushButton(QStringLiteral("Spectrum"), this);
+    SpectrumBtn->setObjectName(QStringLiteral("SpectrumBtn"));
+    SpectrumBtn->setToolTip(QStringLiteral("All orders 1 to 63 against the standard limits"));
+    SpectrumBtn->setGeometry(492, 12, 78, 28);
+    connect(SpectrumBtn, &QPushButton::clicked, this, &HarmonicPic::spectrumRequested);
+
     Command1 = new QPushButton(QStringLiteral("Print"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(540, 12, 84, 28);
+    Command1->setGeometry(576, 12, 56, 28);
     connect(Command1, &QPushButton::clicked, this, &HarmonicPic::printRequested);
 
     PhaseFm = PageStyle::frame(this, "PhaseFm", "U1", {16, 56, 296, 300});

@@ -25,6 +25,8 @@ signals:
     void selectionChosen(int order, int phase);
     // "Print" was pressed: the main window prints its picture.
     void printRequested();
+    // "Spectrum" was pressed: the spectrum window opens.
+    void spectrumRequested();
 
 private:
     void emitChoice();
@@ -42,4 +44,5 @@ private:
     QComboBox* PhaseCbx;
     QComboBox* IndexCbx;
     QPushButton* Command1;
+    QPushButton* SpectrumBtn;
 };

@@ -1,3 +1,4 @@
+#include "HarmonicPic.h"
 #include "KeyPanel_frm.h"
 #include "MeterCommands.h"
 #include "Panel.h"
@@ -106,8 +107,8 @@ class PanelNavigatorTest : public QObject {
 private slots:
     void init();
     void cleanup();
-    void toolbarShowsTheTenButtonsInOrder_data();
-    void toolbarShowsTheTenButtonsInOrder();
+    void toolbarShowsItsButtonsInOrder_data();
+    void toolbarShowsItsButtonsInOrder();
     void everyButtonHasAPictureOfItsOwn();
     void aFlowAttachedLaterEnablesItsButton();
     void keyWhileOpenReopensThePanelAtItsStartPosition();
@@ -123,6 +124,7 @@ private slots:
     void meterIntervalPanelShowsTheMetersEntryAndSetsANewOne();
     void manualPanelOpensTheManualOrItsFolder_data();
     void manualPanelOpensTheManualOrItsFolder();
+    void spectrumOpensFromTheHarmonicPageAndFromTheToolbarWhileTheMeterShowsThatPage();
 
 private:
     void chooseInterval(const char* option);
@@ -141,7 +143,7 @@ void PanelNavigatorTest::cleanup() {
     rig.reset();
 }
 
-void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder_data() {
+void PanelNavigatorTest::toolbarShowsItsButtonsInOrder_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("tooltip");
@@ -160,6 +162,8 @@ void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder_data() {
         {"SingleRecord", "Single Record", true},
         {"Delete", "Delete SD File", true},
         {"Help", "Help", true},
+        // Only while the meter shows its harmonic page, which it does not at start.
+        {"Spectrum", "Harmonic Spectrum", false},
     };
     int position = 0;
     for (const auto& r : rows)
@@ -167,13 +171,13 @@ void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder_data() {
                              << QString::fromLatin1(r.tooltip) << r.working;
 }
 
-void PanelNavigatorTest::toolbarShowsTheTenButtonsInOrder() {
+void PanelNavigatorTest::toolbarShowsItsButtonsInOrder() {
     QFETCH(int, position);
     QFETCH(QString, key);
     QFETCH(QString, tooltip);
     QFETCH(bool, working);
     const QList<QAction*> actions = rig->panel.toolbar()->actions();
-    QCOMPARE(actions.size(), 10);
+    QCOMPARE(actions.size(), 11);
     QAction* a = actions.at(position);
     QCOMPARE(a->objectName(), key);
     QCOMPARE(a->toolTip(), tooltip);
@@ -489,6 +493,36 @@ void PanelNavigatorTest::manualPanelOpensTheManualOrItsFolder() {
     rig->press("Help");
     QTest::mouseClick(option, Qt::LeftButton);
     QCOMPARE(rig->ui.openedPaths.size(), 2);
+}
+
+void PanelNavigatorTest::
+    spectrumOpensFromTheHarmonicPageAndFromTheToolbarWhileTheMeterShowsThatPage() {
+    QAction* toolbar = rig->navigator->action(QStringLiteral("Spectrum"));
+    QVERIFY(!toolbar->isEnabled());
+    rig->sim.model().pressKeys(MeterModel::KeyMag, 0);
+    QTRY_VERIFY(toolbar->isEnabled());
+
+    auto* pageButton =
+        rig->panel.harmonicPic()->findChild<QPushButton*>(QStringLiteral("SpectrumBtn"));
+    QVERIFY(pageButton && pageButton->isVisible());
+    QTest::mouseClick(pageButton, Qt::LeftButton);
+    QWidget* window = rig->topLevel("SpectrumFrm");
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Harmonic Spectrum"));
+    QCOMPARE(window->accessibleName(), QStringLiteral("Harmonic Spectrum"));
+    window->close();
+    QTRY_VERIFY(!rig->topLevel("SpectrumFrm"));
+    rig->press("Spectrum");
+    QVERIFY(rig->topLevel("SpectrumFrm"));
+    // Pressed again: the same window comes forward, not a second one.
+    rig->press("Spectrum");
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += w->objectName() == QLatin1String("SpectrumFrm");
+    QCOMPARE(windows, 1);
+
+    rig->sim.model().pressKeys(MeterModel::KeyMag, 0);
+    QTRY_VERIFY(!toolbar->isEnabled());
 }
 
 QTEST_MAIN(PanelNavigatorTest)
