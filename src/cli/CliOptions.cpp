@@ -145,6 +145,8 @@ QString readCommand(const QStringList& p, CliCommand& c) {
         } else {
             return QStringLiteral("logger takes list, download N, single N or clear sets|singles");
         }
+    } else if (first == QLatin1String("harmonics")) {
+        c.what = What::Harmonics;
     } else if (first.isEmpty()) {
         return QStringLiteral("no command given");
     } else {
@@ -189,13 +191,15 @@ CliParse CliOptions::parse(const QStringList& arguments) {
     const bool live = c.what == What::Live;
     const bool list = c.what == What::LoggerList;
     const bool writesTable = live || c.what == What::LoggerDownload;
-    const bool writesFile = writesTable || c.what == What::LoggerSingle;
+    const bool writesFile =
+        writesTable || c.what == What::LoggerSingle || c.what == What::Harmonics;
     if ((w.intervalSet || w.countSet || w.durationSet) && !live)
         return {c, QStringLiteral("--interval, --count and --duration belong to live")};
     if (w.formatSet && !writesTable && !list)
         return {c, QStringLiteral("--format belongs to live, logger list and logger download")};
     if (w.outputSet && !writesFile)
-        return {c, QStringLiteral("-o belongs to live, logger download and logger single")};
+        return {c, QStringLiteral("-o belongs to live, logger download, logger single and "
+                                  "harmonics")};
     if (w.yes && c.what != What::LoggerClear)
         return {c, QStringLiteral("--yes belongs to logger clear")};
     if (w.intervalSet && !readNumber(w.interval, 1, 86400, c.intervalSeconds))
@@ -310,6 +314,11 @@ QString CliOptions::usage() {
         "      Erases every record set, or every single record, in the meter; refused\n"
         "      without --yes.\n"
         "        tarnwell-cli --port \"COM 3\" logger clear sets --yes\n"
+        "  harmonics [-o FILE]\n"
+        "      Sweeps the harmonic orders 1 to 63 (the meter on its harmonic page) and\n"
+        "      writes one CSV row per order: voltage and current of each phase, in V / A\n"
+        "      and in % of the fundamental. Takes about half a minute.\n"
+        "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
         "\n"
         "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
         "go to standard error. -q (--quiet) leaves out progress and notes; errors are still\n"

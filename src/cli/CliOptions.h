@@ -28,6 +28,7 @@ struct CliCommand {
         LoggerDownload,
         LoggerSingle,
         LoggerClear,
+        Harmonics,
     };
     // Text: the plain lines of `logger list`; every other command writes CSV unless asked.
     enum class Format { Csv, Tlg, Text };

@@ -2,6 +2,7 @@
 
 #include "ClockDrift.h"
 #include "CsvWriter.h"
+#include "HarmonicsCli.h"
 #include "HeadlessUiServices.h"
 #include "LiveRecorder.h"
 #include "LoggerCli.h"
@@ -18,6 +19,15 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 // The meter's clock after a read: two-digit year, plain decimal fields.
@@ -61,6 +71,7 @@ MeterCli::~MeterCli() {
     delete publisher_;
     delete live_;
     delete logger_;
+    delete harmonics_;
 }
 
 QStringList MeterCli::portLines(const PortFactory& ports) {
@@ -118,6 +129,14 @@ void MeterCli::start() {
     case What::IntervalSet:
         intervalSet();
         break;
+    case What::Harmonics:
+        harmonics_ = new HarmonicsCli(
+            *session_, command_, out_, [this](const QString& m) { note(m); },
+            command_.quiet ? nullptr : stderr, isatty(fileno(stderr)) != 0, this);
+        connect(harmonics_, &HarmonicsCli::finished, this,
+                [this](CliExit code, const QString& message) { end(code, message); });
+        harmonics_->start();
+        break;
     default:
         logger_ = new LoggerCli(
             *session_, command_, out_, [this](const QString& m) { note(m); }, this);
@@ -133,6 +152,8 @@ void MeterCli::stop() {
         live_->stop();
     else if (logger_)
         logger_->stop();
+    else if (harmonics_)
+        harmonics_->stop();
     else
         end(CliExit::NoMeter, QStringLiteral("stopped before the meter had answered"));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class HarmonicsCli;
 class HeadlessUiServices;
 class LiveRecorder;
 class LoggerCli;
@@ -60,5 +61,6 @@ private:
     LiveRecorder* live_ = nullptr;
     LoggerCli* logger_ = nullptr;
     MqttPublisher* publisher_ = nullptr;
+    HarmonicsCli* harmonics_ = nullptr;
     bool ended_ = false;
 };
