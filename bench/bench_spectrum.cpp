@@ -76,7 +76,6 @@ struct ProgramSweep {
               },
               [] { return QList<SystemPortFactory::SystemDevice>(); }),
           session(ports.create(), ui), sweep(session) {
-        session.SuspendPolling();
         if (!session.link.OpenPort(QStringLiteral(" 1")))
             std::fprintf(stderr, "figure: cannot open %s\n", qPrintable(device));
         QObject::connect(&sweep, &HarmonicSweep::finished, [this](const SweepOutcome& out) {

@@ -72,7 +72,7 @@ HarmonicSweep::HarmonicSweep(Session& session, QObject* parent)
 HarmonicSweep::~HarmonicSweep() {
     // A sweep dropped with its owner gives polling back; its queued exchanges find no handler.
     if (suspended_)
-        session_.ResumePolling();
+        session_.ResumePolling(PollingHold::Sweep);
 }
 
 bool HarmonicSweep::start() {
@@ -83,7 +83,7 @@ bool HarmonicSweep::start() {
     order_ = 0;
     framesThisOrder_ = 0;
     // The tick would put live requests between the steps and move the pages under the sweep.
-    session_.SuspendPolling();
+    session_.SuspendPolling(PollingHold::Sweep);
     suspended_ = true;
     // The first frame tells whether the meter is on its harmonic page, and what the user has
     // chosen there.
@@ -224,7 +224,7 @@ void HarmonicSweep::finish() {
     exchange_ = 0;
     if (suspended_) {
         suspended_ = false;
-        session_.ResumePolling();
+        session_.ResumePolling(PollingHold::Sweep);
     }
     qCDebug(lcAnalysis) << "sweep ended:" << outcome_.message();
     emit finished(outcome_);

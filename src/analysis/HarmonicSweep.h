@@ -40,7 +40,8 @@ struct SweepOutcome {
 // frames of the order before are skipped; an order that has not come after MaxFramesPerOrder
 // frames (four answer windows, 0.8 s) is marked missing and the sweep goes on. At the end the
 // user's own order and phase are selected again, also when the sweep ended early and the meter
-// still answers. Polling of the pages is suspended while the sweep runs.
+// still answers. Polling of the pages is held by the sweep's own reason while it runs, so it
+// neither starts under another job's hold nor is restarted by one ending.
 class HarmonicSweep : public QObject {
     Q_OBJECT
 public:

@@ -75,9 +75,9 @@ void HarmonicSweepTest::sweepReadsEveryOrderAsTheMeterHasItAndSelectsTheUsersOrd
     QVERIFY(rig.opened);
     rig.onHarmonicPage(7, 1);
     QSignalSpy progress(&rig.sweep, &HarmonicSweep::progress);
-    bool pollingDuring = true;
+    bool heldDuring = true;
     connect(&rig.sweep, &HarmonicSweep::orderReceived, this,
-            [&] { pollingDuring = pollingDuring && rig.session.pollingEnabled(); });
+            [&] { heldDuring = heldDuring && rig.session.pollingHeldBy(PollingHold::Sweep); });
 
     const auto out = rig.run();
     QVERIFY(out);
@@ -86,8 +86,8 @@ void HarmonicSweepTest::sweepReadsEveryOrderAsTheMeterHasItAndSelectsTheUsersOrd
     QCOMPARE(out->message(), QStringLiteral("Sweep complete: all 63 orders received."));
     QCOMPARE(progress.size(), 63);
     QCOMPARE(progress.last(), (QList<QVariant>{63, 63}));
-    QVERIFY(!pollingDuring);
-    QVERIFY(rig.session.pollingEnabled());
+    QVERIFY(heldDuring);
+    QVERIFY(!rig.session.pollingHeldBy(PollingHold::Sweep));
 
     // Every order on the user's phase, then the user's own choice again, and it stays.
     const QList<QByteArray> selections = rig.selections();
@@ -126,7 +126,7 @@ void HarmonicSweepTest::meterNotOnItsHarmonicPageIsAskedForNothing() {
              QStringLiteral("Switch the meter to its harmonic page and press Sweep again"));
     QCOMPARE(out->spectrum.received(), 0);
     QVERIFY(rig.selections().isEmpty());
-    QVERIFY(rig.session.pollingEnabled());
+    QVERIFY(!rig.session.pollingHeldBy(PollingHold::Sweep));
 }
 
 void HarmonicSweepTest::cancelAtOrder20KeepsOrders1To19AndRestoresTheUsersOrder() {
@@ -152,7 +152,7 @@ void HarmonicSweepTest::cancelAtOrder20KeepsOrders1To19AndRestoresTheUsersOrder(
              QStringLiteral("Sweep cancelled at order 20 / 63; the 19 orders received are kept."));
     QCOMPARE(rig.selections().last(), Frames::SelectHarmonic(3, 2).toByteArray());
     QTRY_COMPARE(int(rig.sim.model().harmonicOrder()), 3);
-    QVERIFY(rig.session.pollingEnabled());
+    QVERIFY(!rig.session.pollingHeldBy(PollingHold::Sweep));
     QVERIFY(!rig.sweep.running());
 }
 
@@ -204,7 +204,7 @@ void HarmonicSweepTest::meterThatFallsSilentEndsTheSweepWithTheOrdersReceived() 
                                             "10 / 63; the 9 orders received are kept."));
     // The meter may only have dropped an answer: it is asked to go back all the same.
     QCOMPARE(rig.selections().last(), Frames::SelectHarmonic(9, 0).toByteArray());
-    QVERIFY(rig.session.pollingEnabled());
+    QVERIFY(!rig.session.pollingHeldBy(PollingHold::Sweep));
 }
 
 void HarmonicSweepTest::unpluggedMeterEndsTheSweepWithTheOrdersReceived() {
@@ -227,7 +227,7 @@ void HarmonicSweepTest::unpluggedMeterEndsTheSweepWithTheOrdersReceived() {
     QCOMPARE(out.spectrum.received(), 11);
     QCOMPARE(out.message(), QStringLiteral("The meter's port failed (unplugged?) at order 12 / "
                                            "63; the 11 orders received are kept."));
-    QVERIFY(session.pollingEnabled());
+    QVERIFY(!session.pollingHeldBy(PollingHold::Sweep));
     // Back in: the next sweep runs from the start again.
     disconnect(unplugging);
     QVERIFY(sim.plugIn());

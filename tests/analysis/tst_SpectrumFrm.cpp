@@ -107,7 +107,7 @@ void SpectrumFrmTest::sweptSpectrumShowsItsBarsThdAndTheOrdersOverTheLimit() {
     QCOMPARE(rig.text("ProgressLbl"), QStringLiteral("order 63 / 63"));
     QCOMPARE(rig.child<QProgressBar>("SweepBar")->value(), 63);
     QCOMPARE(rig.text("StatusLbl"), QStringLiteral("Sweep complete: all 63 orders received."));
-    QVERIFY(rig.session.pollingEnabled());
+    QVERIFY(!rig.session.pollingHeldBy(PollingHold::Sweep));
     QVERIFY(rig.child<QPushButton>("SweepBtn")->isEnabled());
     QVERIFY(!rig.child<QPushButton>("CancelBtn")->isEnabled());
     QVERIFY(rig.ui.messages.isEmpty());
@@ -234,7 +234,7 @@ void SpectrumFrmTest::meterNotOnItsHarmonicPageIsToldAndTheShownSpectrumStays() 
     QCOMPARE(rig.text("StatusLbl"), told);
     QCOMPARE(rig.window.spectrum().received(), 63);
     QVERIFY(rig.child<QPushButton>("ExportBtn")->isEnabled());
-    QVERIFY(rig.session.pollingEnabled());
+    QVERIFY(!rig.session.pollingHeldBy(PollingHold::Sweep));
 }
 
 void SpectrumFrmTest::cancelKeepsTheOrdersReceivedAndSaysSo() {
