@@ -37,11 +37,10 @@ SpectrumChart::SpectrumChart(HarmonicQuantity quantity, QWidget* parent)
                                                            : QStringLiteral("Current harmonics"),
                                                        QFont(font().family(), 10, QFont::Bold)));
 
-    const char* names[] = {"1", "2", "3"};
     for (std::size_t k = 0; k < 3; ++k) {
         auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
-        bars->setName(
-            QStringLiteral("%1%2").arg(voltage ? u'U' : u'I').arg(QLatin1String(names[k])));
+        bars->setName((voltage ? QStringLiteral("U") : QStringLiteral("I")) +
+                      QString::number(k + 1));
         bars->setWidth(BarWidth);
         bars->setPen(Qt::NoPen);
         bars->setBrush(PhaseColours[k]);

@@ -135,6 +135,8 @@ void SpectrumFrmTest::sweptSpectrumShowsItsBarsThdAndTheOrdersOverTheLimit() {
     QCOMPARE(Rig::bars(voltage->phaseBars(2)).size() + 2, 62);
     QVERIFY(voltage->limitMarks()->visible());
     SpectrumChart* current = rig.child<SpectrumChart>("CurrentChart");
+    QCOMPARE(voltage->phaseBars(0)->name(), QStringLiteral("U1"));
+    QCOMPARE(current->phaseBars(2)->name(), QStringLiteral("I3"));
     QCOMPARE(Rig::bars(current->phaseBars(1)).size(), 62);
     QVERIFY(current->overLimitBars()->data()->isEmpty());
     QVERIFY(!current->limitMarks()->visible());
