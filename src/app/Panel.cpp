@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -224,21 +223,18 @@ QImage Panel::stampedPicture() {
 }
 
 void Panel::Command1_Click() {
-    QPointer<Panel> self(this);
+    // The picture is taken at the press: polling goes on while the printer dialog is open, and
+    // the meter may leave its harmonic page meanwhile. It is of one tick's values: no tick is let
+    // in while it is drawn.
+    session_.SuspendPolling(PollingHold::PrintSnapshot);
+    Printout printout;
+    printout.picture = stampedPicture();
+    session_.ResumePolling(PollingHold::PrintSnapshot);
     PrintRequest request;
     request.documentName = QStringLiteral("Harmonic");
     // The window is wider than it is tall.
     request.orientation = QPageLayout::Landscape;
-    request.make = [self] {
-        Printout printout;
-        if (!self)
-            return printout;
-        // The picture is of one tick's values: no tick is let in while it is drawn.
-        self->session_.SuspendPolling(PollingHold::PrintSnapshot);
-        printout.picture = self->stampedPicture();
-        self->session_.ResumePolling(PollingHold::PrintSnapshot);
-        return printout;
-    };
+    request.make = [printout] { return printout; };
     session_.ui.print(this, request);
 }
 

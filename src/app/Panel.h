@@ -38,8 +38,8 @@ public:
     QToolBar* toolbar() const { return Toolbar1; }
     QLabel* dateTimeLbl() const { return DateTimeLbl; }
 
-    // The harmonic page's "Print": the printer dialog, then the window's picture as it is when
-    // the user confirms it, stamped with the date and time and without the toolbar.
+    // The harmonic page's "Print": the window's picture as it is at the press, stamped with the
+    // date and time and without the toolbar, then the printer dialog.
     void Command1_Click();
     // The client area without the toolbar, DateTimeLbl stamped with the present date and time
     // where the toolbar was; the toolbar is back when this returns.

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <utility>
 
@@ -51,8 +53,8 @@ void QtUiServices::showNextMessage() {
         const PendingMessage m = messages_.takeFirst();
         if (m.hadParent && !m.parent)
             continue; // its window has gone, and what it said with it
-        auto* box = new QMessageBox(boxIcon(m.icon), titleOr(m.title), m.text, QMessageBox::Ok,
-                                    m.parent);
+        auto* box =
+            new QMessageBox(boxIcon(m.icon), titleOr(m.title), m.text, QMessageBox::Ok, m.parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         messageShown_ = true;
         // Closed by the user, or gone with its window: either way the next one follows.
@@ -125,7 +127,8 @@ QString QtUiServices::saveFileName(QWidget* parent, const QString& caption, cons
 QString QtUiServices::input(QWidget* parent, const QString& prompt, const QString& title,
                             const QString& defaultText) {
     QInputDialog dialog(parent);
-    dialog.setWindowTitle(titleOr(title));
+    // The title as asked for: an input box may have none.
+    dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     if (dialog.exec() != QDialog::Accepted)
@@ -140,12 +143,20 @@ bool QtUiServices::takeOverPrintButton(QPrintPreviewDialog& preview, std::functi
             continue;
         QObject::disconnect(action, nullptr, &preview, nullptr);
         QObject::connect(action, &QAction::triggered, &preview, std::move(print));
+        // The one button of the preview that does something for good reads as what it does.
+        for (QToolBar* bar : preview.findChildren<QToolBar*>())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return true;
     }
     return false;
 }
 
 namespace {
+// The highest page the printer dialog's range offers; how many pages a printout has is known only
+// once it is made, after the dialog.
+constexpr int MaxPage = 9999;
+
 // A printer failure is told in a box that does not wait: the last page is printed from a step of
 // the event loop, where nothing may stop for the user.
 void tellFailure(QWidget* parent, const QString& text, const QString& title) {
@@ -220,8 +231,12 @@ void QtUiServices::print(QWidget* parent, const PrintRequest& request) {
     printer->setPageOrientation(request.orientation);
     auto* dialog = new QPrintDialog(printer.get(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Every page is printed: there is no page range to choose.
-    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // "All" or "Pages from ... to": the printout and its preview hold the pages chosen. The
+    // windows have no current page and no selection, so those choices are not offered.
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog->setMinMax(1, MaxPage);
     QObject::connect(dialog, &QDialog::finished, dialog, [=](int result) {
         if (result != QDialog::Accepted) {
             if (request.done)

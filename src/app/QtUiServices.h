@@ -39,8 +39,9 @@ public:
     // reads as written while the pattern after it does the matching.
     static void configureFileDialog(QFileDialog& dialog, const QString& filter);
     // The preview's own Print button would ask for the printer a second time; the user chose it
-    // before the preview, so the button calls `print` instead. False where the preview has no
-    // such button (its Print then asks again, and prints all the same).
+    // before the preview, so the button calls `print` instead, and shows its text beside its
+    // icon. False where the preview has no such button (its Print then asks again, and prints
+    // all the same).
     static bool takeOverPrintButton(QPrintPreviewDialog& preview, std::function<void()> print);
 
 private:

@@ -192,15 +192,13 @@ void SingleRecordFrm::showRecord(const SingleRecordData& d) {
 }
 
 void SingleRecordFrm::PrintBtn_Click() {
+    // The window as the user saw it when pressing Print, before its button greys out.
+    Printout printout;
+    printout.picture = PrintPicture::of(*this);
     QPointer<SingleRecordFrm> self(this);
     PrintRequest request;
     request.documentName = windowTitle();
-    request.make = [self] {
-        Printout printout;
-        if (self)
-            printout.picture = PrintPicture::of(*self);
-        return printout;
-    };
+    request.make = [printout] { return printout; };
     // One printout at a time; the button comes back when it has ended.
     PrintBtn_->setEnabled(false);
     request.done = [self](const PrintOutcome&) {

@@ -34,8 +34,7 @@ public:
     void SelectIndexCbx_Click(int index);
     // Shows a record's texts; values without their blanks.
     void showRecord(const SingleRecordData& record);
-    // "Print": the printer dialog, then the window's picture as it is when the user confirms it,
-    // on one page.
+    // "Print": the window's picture as it is at the press, then the printer dialog; one page.
     void PrintBtn_Click();
 
     // Record reads asked for and not yet shown.

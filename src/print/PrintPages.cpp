@@ -10,6 +10,8 @@ namespace {
 constexpr int TabStopChars = 14;
 // Advances are summed per character; kerning can make a drawn line a little wider than that.
 constexpr qreal WidthAllowance = 1.01;
+// Below the last line of a numbered page: one line left empty, then the page number.
+constexpr int FootLines = 2;
 } // namespace
 
 PrintPages::PrintPages(const Printout& printout, QPaintDevice& device, QSizeF area)
@@ -28,7 +30,16 @@ PrintPages::PrintPages(const Printout& printout, QPaintDevice& device, QSizeF ar
     widest *= WidthAllowance;
     if (widest > area_.width() && area_.width() > 0)
         scale_ = area_.width() / widest;
-    linesPerPage_ = qMax(1, int(std::floor(area_.height() / (lineSpacing_ * scale_))));
+    const qreal line = lineSpacing_ * scale_;
+    linesPerPage_ = qMax(1, int(std::floor(area_.height() / line)));
+    if (printout_.lines.size() > linesPerPage_) {
+        numbered_ = true;
+        linesPerPage_ = qMax(1, int(std::floor(area_.height() / line)) - FootLines);
+    }
+}
+
+QString PrintPages::pageNumberText(int page, int count) {
+    return QStringLiteral("%1 / %2").arg(page + 1).arg(count);
 }
 
 int PrintPages::pageCount() const {
@@ -106,5 +117,15 @@ void PrintPages::paintPage(QPainter& painter, int page) const {
             from = tab + 1;
         }
     }
+    if (numbered_ && page > 0)
+        paintPageNumber(painter, page);
     painter.restore();
+}
+
+void PrintPages::paintPageNumber(QPainter& painter, int page) const {
+    // In the painter's (scaled) coordinates: centred on the page, on the last line it holds.
+    const QString text = pageNumberText(page, pageCount());
+    const qreal width = area_.width() / scale_;
+    const qreal lastBaseline = area_.height() / scale_ - metrics_.descent();
+    painter.drawText(QPointF((width - metrics_.horizontalAdvance(text)) / 2, lastBaseline), text);
 }

@@ -33,18 +33,30 @@ QString PrintRun::printerText(const QPrinter& printer) {
     return QStringLiteral("the printer \"%1\"").arg(printer.printerName());
 }
 
+QList<int> PrintRun::chosenPages(const QPrinter& printer, int pageCount) {
+    const QPageRanges ranges = printer.pageRanges();
+    const bool all = printer.printRange() != QPrinter::PageRange || ranges.isEmpty();
+    QList<int> pages;
+    for (int page = 0; page < pageCount; ++page)
+        if (all || ranges.contains(page + 1))
+            pages.append(page);
+    return pages;
+}
+
 int PrintRun::paintAll(const Printout& printout, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
     const PrintPages pages(printout, printer, printableArea(printer));
-    for (int page = 0; page < pages.pageCount(); ++page) {
-        if (page > 0 && !printer.newPage())
+    int painted = 0;
+    for (int page : chosenPages(printer, pages.pageCount())) {
+        if (painted > 0 && !printer.newPage())
             break;
         pages.paintPage(painter, page);
+        ++painted;
     }
     painter.end();
-    return pages.pageCount();
+    return painted;
 }
 
 void PrintRun::setBusy(bool busy) {
@@ -59,26 +71,39 @@ void PrintRun::setBusy(bool busy) {
 
 void PrintRun::start() {
     setBusy(true);
+    // Laid out before the printer is opened: a range that holds no page of the printout opens
+    // no job at all.
+    pages_ = std::make_unique<PrintPages>(printout_, *printer_, printableArea(*printer_));
+    chosen_ = chosenPages(*printer_, pages_->pageCount());
+    if (chosen_.isEmpty()) {
+        finish(PrintOutcome::Status::Failed,
+               QStringLiteral("the pages chosen (%1 to %2) are not in the printout, which has "
+                              "%3 page(s)")
+                   .arg(printer_->fromPage())
+                   .arg(printer_->toPage())
+                   .arg(pages_->pageCount()));
+        return;
+    }
     if (!painter_.begin(printer_.get())) {
         finish(PrintOutcome::Status::Failed, QStringLiteral("it could not be opened"));
         return;
     }
-    pages_ = std::make_unique<PrintPages>(printout_, *printer_, printableArea(*printer_));
-    qCDebug(lcPrint) << printer_->docName() << pages_->pageCount() << "pages at scale"
-                     << pages_->scale();
+    qCDebug(lcPrint) << printer_->docName() << chosen_.size() << "of" << pages_->pageCount()
+                     << "pages at scale" << pages_->scale();
     stepTimer_.start();
 }
 
 void PrintRun::step() {
-    if (page_ > 0 && !printer_->newPage()) {
+    const int page = chosen_.at(printed_);
+    if (printed_ > 0 && !printer_->newPage()) {
         finish(PrintOutcome::Status::Failed,
-               QStringLiteral("it did not take page %1").arg(page_ + 1));
+               QStringLiteral("it did not take page %1").arg(page + 1));
         return;
     }
-    pages_->paintPage(painter_, page_);
+    pages_->paintPage(painter_, page);
     if (!printout_.isPicture())
-        emit progress(qMax(0, pages_->linesThrough(page_) - printout_.headLines));
-    if (++page_ < pages_->pageCount())
+        emit progress(qMax(0, pages_->linesThrough(page) - printout_.headLines));
+    if (++printed_ < chosen_.size())
         return;
     stepTimer_.stop();
     // The job goes to the printer (or the file is written) when the painter ends.
@@ -105,7 +130,7 @@ void PrintRun::finish(PrintOutcome::Status status, const QString& what) {
     setBusy(false);
     PrintOutcome outcome;
     outcome.status = status;
-    outcome.pages = page_;
+    outcome.pages = printed_;
     if (status == PrintOutcome::Status::Failed) {
         outcome.error = QStringLiteral("\"%1\" could not be printed on %2: %3.")
                             .arg(printer_->docName(), printerText(*printer_), what);

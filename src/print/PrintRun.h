@@ -24,8 +24,12 @@ public:
     // `finished` comes once, at the end (at once when the printer cannot be opened).
     void start();
 
-    // Every page at once into `printer`: what a print preview asks for. Returns the page count.
+    // Every page the printer's range holds, at once, into `printer`: what a print preview asks
+    // for. Returns the number of pages painted.
     static int paintAll(const Printout& printout, QPrinter& printer);
+    // The pages (0-based, in order) of a printout of `pageCount` pages that the printer dialog's
+    // range holds: all of them unless the user chose "Pages from ... to".
+    static QList<int> chosenPages(const QPrinter& printer, int pageCount);
     // The printer as the user knows it: "the printer "name"", or "the PDF file "path"".
     static QString printerText(const QPrinter& printer);
 
@@ -44,7 +48,8 @@ private:
     std::unique_ptr<PrintPages> pages_;
     QPainter painter_;
     QTimer stepTimer_;
-    int page_ = 0;
+    QList<int> chosen_;
+    int printed_ = 0; // pages of chosen_ on paper
     bool busy_ = false;
     bool ended_ = false;
 };

@@ -19,9 +19,23 @@ QString ListPrintout::columnHeader() {
 
 QString ListPrintout::sampleLine(const TextCells& rows, qsizetype first) {
     QString line = PrintFields::zeroPadded(rows.text(first), 5) + QStringLiteral("  ");
-    line.reserve(line.size() + (RecordingRow::ColumnCount - FirstValueColumn) * FieldWidth);
-    for (int c = FirstValueColumn; c < RecordingRow::ColumnCount; ++c)
-        line += PrintFields::padded(rows.text(first + c), FieldWidth);
+    const qsizetype origin = line.size();
+    constexpr int Fields = RecordingRow::ColumnCount - FirstValueColumn;
+    line.reserve(origin + Fields * FieldWidth + 8);
+    for (int k = 0; k < Fields; ++k) {
+        // Each value at the start of its column; after a value of nine characters or more (a
+        // power of -100 kW and below), one blank, so that two numbers never run together. The
+        // values after it come back to their columns as soon as there is room.
+        const qsizetype start = origin + qsizetype(k) * FieldWidth;
+        if (line.size() < start)
+            line += QString(start - line.size(), QLatin1Char(' '));
+        else if (k > 0)
+            line += QLatin1Char(' ');
+        line += rows.text(first + FirstValueColumn + k);
+    }
+    const qsizetype end = origin + qsizetype(Fields) * FieldWidth;
+    if (line.size() < end)
+        line += QString(end - line.size(), QLatin1Char(' '));
     return line;
 }
 

@@ -36,15 +36,17 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
-    // An input box with OK and Cancel. The text as the user left it; an empty text when the
-    // user cancelled.
+    // An input box with OK and Cancel, titled `title` (an empty title stays empty). The text as
+    // the user left it; an empty text when the user cancelled.
     virtual QString input(QWidget* parent, const QString& prompt, const QString& title,
                           const QString& defaultText) = 0;
     // A printout: the printer dialog (printer, orientation, copies; a PDF file is one of the
     // choices), then, once the user confirms it, the request's make() builds the printout, a
     // print preview shows it, and its Print button puts it on paper page by page. Returns at
     // once: the dialogs do not hold up the caller, the polling or the recording, and what is
-    // printed is what the window held when the user confirmed the printer dialog. The request's
+    // printed is what the window held when the user confirmed the printer dialog (unless the
+    // window took its picture before). The dialog's "Pages from ... to" limits the preview and
+    // the printout to those pages; page numbers stay those of the whole printout. The request's
     // done() tells how it ended; a failure has been told to the user by then.
     virtual void print(QWidget* parent, const PrintRequest& request) = 0;
     // Opens a document or folder with the system's default handler.

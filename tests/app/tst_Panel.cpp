@@ -426,7 +426,14 @@ void PanelTest::harmonicPagePrintsTheStampedWindowWithoutItsToolbar() {
     rig.panel.dateTimeLbl()->installEventFilter(&atPaint);
 
     bool pollingDuringDialog = false;
-    rig.ui.whilePrinterDialogShown = [&] { pollingDuringDialog = rig.session.pollingEnabled(); };
+    int paintsBeforeDialog = -1;
+    rig.ui.whilePrinterDialogShown = [&] {
+        pollingDuringDialog = rig.session.pollingEnabled();
+        // The picture was taken at the press, before the dialog: if the meter leaves its
+        // harmonic page now, the harmonic page is printed all the same.
+        paintsBeforeDialog = atPaint.paints;
+        rig.panel.harmonicPic()->hide();
+    };
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("harmonic.pdf"));
     rig.ui.printerPdfAnswers.enqueue(pdf);
@@ -437,6 +444,7 @@ void PanelTest::harmonicPagePrintsTheStampedWindowWithoutItsToolbar() {
     QVERIFY(QFileInfo(pdf).size() > 0);
     QCOMPARE(rig.ui.printerDialogOrientations[0], QPageLayout::Landscape);
 
+    QCOMPARE(paintsBeforeDialog, 1);
     QCOMPARE(atPaint.paints, 1);
     QVERIFY(!atPaint.toolbarShown);
     QCOMPARE(atPaint.stamp, QStringLiteral("2026/12/13 03:18:43"));

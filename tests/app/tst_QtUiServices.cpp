@@ -13,13 +13,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +39,8 @@ private slots:
     void windowTitlesAreTheirCaptionsAlone();
     void printShowsTheDialogThenThePreviewAndPrintsWithoutAskingAgain();
     void cancelledPrinterDialogMakesAndPrintsNothing();
+    void pageRangeLimitsThePreviewAndThePrintout();
+    void inputBoxKeepsAnEmptyTitle();
 };
 
 void QtUiServicesTest::fileDialogsShowTheFilterTextsAsWritten() {
@@ -223,7 +228,9 @@ void QtUiServicesTest::printShowsTheDialogThenThePreviewAndPrintsWithoutAskingAg
     // The dialog is open and the caller has its event loop back; nothing is made yet.
     auto* dialog = shownDialog<QPrintDialog>();
     QVERIFY(dialog);
-    QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+    QVERIFY(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+    QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintCurrentPage));
+    QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintSelection));
     QCOMPARE(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(made, 0);
     auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
@@ -250,6 +257,12 @@ void QtUiServicesTest::printShowsTheDialogThenThePreviewAndPrintsWithoutAskingAg
         if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
             print = a;
     QVERIFY(print);
+    // The button says what it does.
+    bool labelled = false;
+    for (QToolButton* button : preview->findChildren<QToolButton*>())
+        if (button->defaultAction() == print)
+            labelled = button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+    QVERIFY(labelled);
     print->trigger();
     QVERIFY(!shownDialog<QPrintDialog>()); // not asked for the printer a second time
     QTRY_COMPARE(outcomes.size(), 1);
@@ -281,6 +294,80 @@ void QtUiServicesTest::cancelledPrinterDialogMakesAndPrintsNothing() {
     QCOMPARE(outcomes[0].status, PrintOutcome::Status::Cancelled);
     QCOMPARE(made, 0);
     QVERIFY(!shownDialog<QPrintPreviewDialog>());
+}
+
+// "Pages from 2 to 2" of a three-page printout: the preview shows that page alone, and it alone
+// is printed, with its number of the three at its foot.
+void QtUiServicesTest::pageRangeLimitsThePreviewAndThePrintout() {
+    QtUiServices ui;
+    QWidget window;
+    window.show();
+    QList<PrintOutcome> outcomes;
+    PrintRequest request;
+    request.documentName = QStringLiteral("Range");
+    request.make = [] {
+        Printout printout;
+        for (int i = 1; i <= 240; ++i)
+            printout.lines << QStringLiteral("line %1").arg(i, 4, 10, QLatin1Char('0'));
+        return printout;
+    };
+    request.done = [&](const PrintOutcome& outcome) { outcomes << outcome; };
+    ui.print(&window, request);
+
+    auto* dialog = shownDialog<QPrintDialog>();
+    QVERIFY(dialog);
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    QVERIFY(printers && file);
+    printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("range.pdf"));
+    file->setText(pdf);
+    auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+    QVERIFY(range && from && to);
+    QVERIFY(range->isEnabled());
+    range->setChecked(true);
+    to->setValue(2);
+    from->setValue(2);
+    dialog->accept();
+
+    auto* preview = shownDialog<QPrintPreviewDialog>();
+    QVERIFY(preview);
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    QTRY_COMPARE(pages->pageCount(), 1);
+    for (QAction* a : preview->findChildren<QAction*>())
+        if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+            a->trigger();
+    QTRY_COMPARE(outcomes.size(), 1);
+    QVERIFY(outcomes[0].printed());
+    QCOMPARE(outcomes[0].pages, 1);
+    const PdfText text = PdfText::read(pdf);
+    QCOMPARE(text.pages.size(), 1);
+    const QStringList lines = text.words(0);
+    QVERIFY(lines.first() != QStringLiteral("line 0001"));
+    QVERIFY(lines.first().startsWith(QLatin1String("line ")));
+    QCOMPARE(QString(lines.last()).remove(QLatin1Char(' ')), QStringLiteral("2/3"));
+}
+
+void QtUiServicesTest::inputBoxKeepsAnEmptyTitle() {
+    QtUiServices ui;
+    QWidget window;
+    window.show();
+    QString title = QStringLiteral("not shown");
+    // The box waits for its answer; it is read and answered from the event loop it runs.
+    QTimer::singleShot(0, &window, [&] {
+        auto* box = shownDialog<QInputDialog>();
+        QVERIFY(box);
+        title = box->windowTitle();
+        box->setTextValue(QStringLiteral("2"));
+        box->accept();
+    });
+    QCOMPARE(
+        ui.input(&window, QStringLiteral("Input Phase to print"), QString(), QStringLiteral("0")),
+        QStringLiteral("2"));
+    QCOMPARE(title, QString());
 }
 
 QTEST_MAIN(QtUiServicesTest)

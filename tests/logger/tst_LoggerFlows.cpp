@@ -392,6 +392,25 @@ void LoggerFlowsTest::singleRecordOpensWithRecordOneAndReadsEachPick() {
     QVERIFY(pollingDuringDialog);
     const QImage picture = rig.ui.printouts[0].picture;
     QCOMPARE(picture.size() / picture.devicePixelRatio(), single->size());
+    // The window as it was before the press: its Print button as the user saw it, not greyed.
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect button(single->PrintBtn().mapTo(single, QPoint(0, 0)) * ratio,
+                       single->PrintBtn().size() * ratio);
+    const QImage pictured = picture.copy(button);
+    const QImage enabled = single->PrintBtn().grab().toImage().scaled(
+        button.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto darkPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 60;
+        return n;
+    };
+    // The caption's black letters are there (a greyed caption has none that dark).
+    QVERIFY(darkPixels(enabled) > 0);
+    QVERIFY2(
+        darkPixels(pictured) > darkPixels(enabled) / 3,
+        qPrintable(QStringLiteral("%1 / %2").arg(darkPixels(pictured)).arg(darkPixels(enabled))));
     QVERIFY(single->PrintBtn().isEnabled());
     QVERIFY(rig.session.pollingEnabled());
 }

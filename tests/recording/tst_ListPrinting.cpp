@@ -127,9 +127,16 @@ void ListPrintingTest::longListBreaksPagesWithTheHeaderOnlyOnTheFirst() {
     QVERIFY2(text.pages.size() >= 2, qPrintable(QString::number(text.pages.size())));
     QCOMPARE(rig.f.ui.printOutcomes[0].pages, text.pages.size());
     QStringList samples;
-    for (int p = 0; p < text.pages.size(); ++p) {
-        const QStringList lines = text.words(p);
+    const int pages = int(text.pages.size());
+    for (int p = 0; p < pages; ++p) {
+        QStringList lines = text.words(p);
         QCOMPARE(lines.contains(ListPrintout::columnHeader()), p == 0);
+        // Every page after the first ends with its number, "n / N"; the first has none. (The
+        // narrow blanks of the number do not always come back from the PDF.)
+        const QString number = QStringLiteral("%1/%2").arg(p + 1).arg(pages);
+        QCOMPARE(QString(lines.last()).remove(QLatin1Char(' ')) == number, p > 0);
+        if (p > 0)
+            lines.removeLast();
         for (const QString& line : lines)
             if (line.at(0).isDigit())
                 samples << line.left(5);

@@ -30,6 +30,7 @@ private slots:
     void twoSamplesGiveSevenLines();
     void valuesArePaddedToNineCharacters_data();
     void valuesArePaddedToNineCharacters();
+    void longValuesOnlyMoveTheirNeighbour();
     void headerNamesEveryPrintedColumn();
 };
 
@@ -57,12 +58,26 @@ void ListPrintoutTest::valuesArePaddedToNineCharacters_data() {
                                             << "1.2 k    v6";
     QTest::newRow("V1 230.5: four blanks") << 3 << "230.5"
                                            << "230.5    v4";
-    QTest::newRow("nine characters: no blank") << 5 << "12345.6 k"
-                                               << "12345.6 kv6";
-    QTest::newRow("longer: kept whole, no blank") << 5 << "123456.7 k"
-                                                  << "123456.7 kv6";
+    QTest::newRow("eight characters: one blank") << 5 << "1234.5 k"
+                                                 << "1234.5 k v6";
+    QTest::newRow("nine characters: one blank") << 5 << "-345678.9"
+                                                << "-345678.9 v6      v7";
+    QTest::newRow("longer: kept whole, one blank, next values back in their columns")
+        << 5 << "-1234567.8 k"
+        << "-1234567.8 k v6   v7       v8";
     QTest::newRow("empty: nine blanks") << 3 << ""
                                         << "00007           v4";
+}
+
+void ListPrintoutTest::longValuesOnlyMoveTheirNeighbour() {
+    // Values of up to eight characters keep every column where it was.
+    const QString plain = ListPrintout::sampleLine(rowsOf({sample(3)}), 0);
+    const QString wide =
+        ListPrintout::sampleLine(rowsOf({sample(3, {{5, "-345678.9"}, {6, "-100000.0"}})}), 0);
+    QCOMPARE(wide.size(), plain.size());
+    // Column 8 (v8) starts at the same place in both lines.
+    QCOMPARE(wide.indexOf(QLatin1String(" v8 ")), plain.indexOf(QLatin1String(" v8 ")));
+    QVERIFY(wide.contains(QLatin1String("-345678.9 -100000.0 v7")));
 }
 
 void ListPrintoutTest::valuesArePaddedToNineCharacters() {

@@ -63,6 +63,13 @@ void ScriptedUiServices::print(QWidget* parent, const PrintRequest& request) {
     printer->setPageOrientation(request.orientation);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(pdf);
+    if (!printerPageRanges.isEmpty()) {
+        const auto [from, to] = printerPageRanges.dequeue();
+        if (from > 0) {
+            printer->setPrintRange(QPrinter::PageRange);
+            printer->setFromTo(from, to);
+        }
+    }
     auto* run = new PrintRun(printer, printouts.constLast());
     QObject::connect(run, &PrintRun::progress, run, [request](int records) {
         if (request.progress)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 // Answers dialogs from a script and records everything that was asked, for window tests.
 class ScriptedUiServices : public UiServices {
@@ -47,6 +48,9 @@ public:
     QQueue<QString> inputAnswers;
     // Printer dialog: a PDF file to print into, or an empty text to cancel.
     QQueue<QString> printerPdfAnswers;
+    // "Pages from ... to" chosen in the printer dialog, for the printouts in order; an empty
+    // queue (or {0, 0}) leaves "All" chosen.
+    QQueue<std::pair<int, int>> printerPageRanges;
     // Print preview: true prints, false closes it; an empty queue prints.
     QQueue<bool> previewAnswers;
     // Runs while the printer dialog is "shown" (before the user confirms it).

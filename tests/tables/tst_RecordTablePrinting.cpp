@@ -1,5 +1,6 @@
 #include "NullPort.h"
 #include "PdfText.h"
+#include "PrintPages.h"
 #include "RecordTablePrintout.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,7 @@ private slots:
     void phaseQuestion();
     void threeRecordsPrintNineLines();
     void wideCellsAreWidenedNeverCut();
+    void pagesTwoToTwoOfThreePrintTheSecondPageAlone();
 
 private:
     void print(RecordTableWindow& window) {
@@ -146,6 +149,43 @@ void RecordTablePrintingTest::wideCellsAreWidenedNeverCut() {
     QCOMPARE(record, QStringLiteral("0001 12345678901.02 ABCDEFGHIJK 1.04 1.05 1.06 1.07 ") +
                          QString(50, 'W'));
     QCOMPARE(window.windowTitle(), QStringLiteral("DataList"));
+}
+
+void RecordTablePrintingTest::pagesTwoToTwoOfThreePrintTheSecondPageAlone() {
+    // Records enough for three pages of the printer the script prints on.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    Printout probe;
+    probe.lines = QStringList(1000, QStringLiteral("0001"));
+    const int perPage =
+        PrintPages(probe, printer, printer.pageRect(QPrinter::DevicePixel).size()).linesPerPage();
+    const int records = 2 * perPage;
+    probe.lines = RecordTablePrintout::lines(tableOf(records), RecordTable::U1);
+    QCOMPARE(PrintPages(probe, printer, printer.pageRect(QPrinter::DevicePixel).size()).pageCount(),
+             3);
+
+    FileListFrm window(*session_);
+    window.setTable(tableOf(records));
+    ui_.inputAnswers.enqueue(QStringLiteral("0"));
+    const QString pdf = out_.filePath(QStringLiteral("second.pdf"));
+    ui_.printerPdfAnswers.enqueue(pdf);
+    ui_.printerPageRanges.enqueue({2, 2});
+    print(window);
+    QVERIFY(waitForPrintout());
+    QVERIFY(ui_.printOutcomes[0].printed());
+    QCOMPARE(ui_.printOutcomes[0].pages, 1);
+
+    // One page: the records of the second page, no header, and its number of the three.
+    const PdfText text = PdfText::read(pdf);
+    QCOMPARE(text.pages.size(), 1);
+    const QStringList lines = text.words(0);
+    const int first = perPage - RecordTablePrintout::HeadLines + 1;
+    QCOMPARE(lines.first().left(4), QStringLiteral("%1").arg(first, 4, 10, QLatin1Char('0')));
+    QCOMPARE(lines.at(lines.size() - 2).left(4),
+             QStringLiteral("%1").arg(first + perPage - 1, 4, 10, QLatin1Char('0')));
+    QCOMPARE(QString(lines.last()).remove(QLatin1Char(' ')), QStringLiteral("2/3"));
+    QVERIFY(!lines.contains(RecordTablePrintout::phaseHeading(RecordTable::U1)));
+    QCOMPARE(window.windowTitle(), QStringLiteral("FileList"));
 }
 
 QTEST_MAIN(RecordTablePrintingTest)
