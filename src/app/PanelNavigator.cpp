@@ -78,6 +78,7 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     // The live graph wall; its history is kept for the rest of the run once it first opens.
     auto* graphs = new LiveGraphs(session_, &panel_, this);
     setHandler(QStringLiteral("Graph"), [graphs] { graphs->openWall(); });
+    connect(&panel_, &Panel::tickEnded, graphs, &LiveGraphs::setMeterAnswering);
 
     // The data logger: record sets listed and downloaded, single records, clearing.
     logger_ = new LoggerFlows(session_, panel_, [this] { CheckFlag(); });

@@ -9,8 +9,8 @@
 #include <QCloseEvent>
 #include <QScreen>
 
-AllPlotFrm::AllPlotFrm(Session& session, const RecordTable& table, QWidget* parent)
-    : GraphWall(QStringLiteral("AllPlotFrm"), QStringLiteral("Plot Data/File"), 12495, parent),
+AllPlotFrm::AllPlotFrm(Session& session, const RecordTable& table, QWidget* mainWindow)
+    : GraphWall(QStringLiteral("AllPlotFrm"), QStringLiteral("Plot Data/File"), 12495, mainWindow),
       session_(session), table_(table) {
     if (QScreen* s = screen())
         move(s->availableGeometry().topLeft());
@@ -30,7 +30,7 @@ void AllPlotFrm::closeEvent(QCloseEvent* event) {
 }
 
 AllPlotFrm* AllPlotFrm::PlotFileWall(Session& session, QWidget& tableWindow,
-                                     const RecordTable& table) {
+                                     const RecordTable& table, QWidget* mainWindow) {
     const QString caption = tableWindow.windowTitle();
     tableWindow.setWindowTitle(QStringLiteral("Plotting "));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -39,7 +39,7 @@ AllPlotFrm* AllPlotFrm::PlotFileWall(Session& session, QWidget& tableWindow,
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("AllPlotFrm") && w->isVisible())
                 w->close();
-    auto* wall = new AllPlotFrm(session, table);
+    auto* wall = new AllPlotFrm(session, table, mainWindow);
     wall->show();
     wall->plotColumns();
 
@@ -69,7 +69,8 @@ PlotFrm* AllPlotFrm::OpenFileGraph(int index) {
     const FileGraph::Column column = FileGraph::openSeries(table_, index);
     qCDebug(lcGraphs) << "opening column" << column.label << "with" << column.values.size()
                       << "records";
-    auto* window = new PlotFrm(session_);
+    // Like the wall, it belongs to the main window (and outlives the wall).
+    auto* window = new PlotFrm(session_, parentWidget());
     SingleGraphWindow::Opening opening;
     opening.label = column.label;
     opening.quantityIndex = index;

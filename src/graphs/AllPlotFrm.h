@@ -12,13 +12,14 @@ class Session;
 class AllPlotFrm : public GraphWall {
     Q_OBJECT
 public:
-    AllPlotFrm(Session& session, const RecordTable& table, QWidget* parent = nullptr);
+    AllPlotFrm(Session& session, const RecordTable& table, QWidget* mainWindow = nullptr);
     ~AllPlotFrm() override;
 
     // "Plot" of a table window: plots `table` on a new wall (an open one is closed first). The
-    // table window's caption reads "Plotting " meanwhile.
+    // table window's caption reads "Plotting " meanwhile. The wall, and the single-graph windows
+    // it opens, belong to `mainWindow`.
     static AllPlotFrm* PlotFileWall(Session& session, QWidget& tableWindow,
-                                    const RecordTable& table);
+                                    const RecordTable& table, QWidget* mainWindow = nullptr);
 
     // Opens (a fresh) PlotFrm on the column of wall index `index`.
     PlotFrm* OpenFileGraph(int index);

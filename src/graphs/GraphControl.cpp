@@ -5,11 +5,33 @@
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr int ClickSlopPx = 4;
 const QColor TraceColor(0, 70, 160);
 const QColor CursorColor(200, 30, 30);
+// Below this many points in view, each point is marked: a line needs two points to show, and a
+// single sample or record would otherwise not show at all.
+constexpr int MarkedPointsBelow = 50;
+constexpr double MarkerSize = 5;
+
+// The X axis counts samples or records: its ticks stand on whole numbers only, and so do its
+// sub-ticks.
+class WholeNumberTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override {
+        const double step = QCPAxisTicker::getTickStep(range);
+        return step < 1 ? 1.0 : std::floor(step);
+    }
+    int getSubTickCount(double tickStep) override {
+        const int count = QCPAxisTicker::getSubTickCount(tickStep);
+        const double spacing = tickStep / (count + 1);
+        if (spacing >= 1 && spacing == std::floor(spacing))
+            return count;
+        return tickStep <= 5 ? int(tickStep) - 1 : 0;
+    }
+};
 } // namespace
 
 GraphControl::GraphControl(Look look, QWidget* parent) : QWidget(parent) {
@@ -28,6 +50,7 @@ GraphControl::GraphControl(Look look, QWidget* parent) : QWidget(parent) {
     graph_->setAdaptiveSampling(true);
     plot_->setNoAntialiasingOnDrag(true);
     plot_->setInteractions(QCP::Interactions());
+    plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
     plot_->xAxis->setRange(0, 1);
     plot_->yAxis->setRange(0, 1);
     plot_->axisRect()->setRangeDragAxes(plot_->xAxis, plot_->yAxis);
@@ -69,6 +92,9 @@ GraphControl::GraphControl(Look look, QWidget* parent) : QWidget(parent) {
     message_->setSelectable(false);
 
     setBackgroundColor(background_);
+    // Zooming and panning with the mouse change the view without a redraw of ours.
+    connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &GraphControl::updateMarkers);
     connect(plot_, &QCustomPlot::afterReplot, this, [this] { redrawPending_ = false; });
     connect(plot_, &QCustomPlot::mousePress, this, &GraphControl::mousePressed);
     connect(plot_, &QCustomPlot::mouseMove, this, &GraphControl::mouseMoved);
@@ -93,6 +119,23 @@ void GraphControl::redrawNow() {
         return;
     redrawPending_ = false;
     plot_->replot();
+}
+
+int GraphControl::pointsInView() const {
+    const QCPRange view = plot_->xAxis->range();
+    const QSharedPointer<QCPGraphDataContainer> points = graph_->data();
+    const auto begin = points->findBegin(view.lower, false);
+    const auto end = points->findEnd(view.upper, false);
+    return int(end - begin);
+}
+
+void GraphControl::updateMarkers() {
+    const bool marked = pointsInView() < MarkedPointsBelow;
+    if (marked == marked_)
+        return;
+    marked_ = marked;
+    graph_->setScatterStyle(marked ? QCPScatterStyle(QCPScatterStyle::ssDisc, MarkerSize)
+                                   : QCPScatterStyle());
 }
 
 QString GraphControl::xCaption() const {
@@ -144,7 +187,9 @@ void GraphControl::appendStrip(double value) {
     plot_->xAxis->setRange(window.min, window.max);
     if (autoScale_)
         rescaleValueAxis();
-    setAccessibleDescription(GraphRules::plainNumber(value, locale()));
+    updateMarkers();
+    setAccessibleDescription(std::isnan(value) ? QStringLiteral("no reading")
+                                               : GraphRules::plainNumber(value, locale()));
     redraw();
 }
 
@@ -163,6 +208,7 @@ void GraphControl::plot(std::span<const double> values, double firstX, double st
     stripSamples_ = 0;
     if (autoScale_)
         rescaleValueAxis();
+    updateMarkers();
     redraw();
 }
 
@@ -264,26 +310,51 @@ void GraphControl::mouseReleased(QMouseEvent* event) {
         emit clicked(index_);
 }
 
+std::optional<QPointF> GraphControl::nearestPoint(double x) const {
+    // Outwards from x to the nearest point on either side that holds a value (a gap, a sample
+    // without a reading, holds none).
+    const QSharedPointer<QCPGraphDataContainer> points = graph_->data();
+    const auto begin = points->constBegin();
+    const auto end = points->constEnd();
+    const auto split = points->findBegin(x, false); // first point at or after x
+    auto after = split;
+    while (after != end && std::isnan(after->value))
+        ++after;
+    auto before = split;
+    bool haveBefore = false;
+    while (before != begin) {
+        --before;
+        if (!std::isnan(before->value)) {
+            haveBefore = true;
+            break;
+        }
+    }
+    if (!haveBefore && after == end)
+        return std::nullopt;
+    auto nearest = after;
+    if (haveBefore && (after == end || std::abs(before->key - x) <= std::abs(after->key - x)))
+        nearest = before;
+    return QPointF(nearest->key, nearest->value);
+}
+
+void GraphControl::snapCursor(int cursor) {
+    QCPItemTracer* t = tracer(cursor);
+    if (!t)
+        return;
+    if (const auto point = nearestPoint(t->position->coords().x())) {
+        t->position->setCoords(*point);
+        redraw();
+    }
+}
+
 void GraphControl::moveCursorTo(const QPointF& pixel) {
     // The cursor rests on the plotted point nearest in X, so it reads a count and the value
-    // recorded there; over an empty plot it follows the mouse.
-    double x = plot_->xAxis->pixelToCoord(pixel.x());
-    double y = plot_->yAxis->pixelToCoord(pixel.y());
-    const QSharedPointer<QCPGraphDataContainer> points = graph_->data();
-    if (!points->isEmpty()) {
-        auto it = points->findBegin(x, false);
-        if (it == points->constEnd())
-            --it;
-        if (it != points->constBegin()) {
-            auto before = it - 1;
-            if (std::abs(before->key - x) <= std::abs(it->key - x))
-                it = before;
-        }
-        x = it->key;
-        y = it->value;
-    }
+    // recorded there; over a plot without values it follows the mouse.
+    QPointF at(plot_->xAxis->pixelToCoord(pixel.x()), plot_->yAxis->pixelToCoord(pixel.y()));
+    if (const auto point = nearestPoint(at.x()))
+        at = *point;
     QCPItemTracer* t = tracer(1);
-    t->position->setCoords(x, y);
+    t->position->setCoords(at);
     redraw();
-    emit cursorChanged(1, x, y);
+    emit cursorChanged(1, at.x(), at.y());
 }

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <span>
 
 class QCPGraph;
@@ -18,7 +19,7 @@ class QMouseEvent;
 // It is either a strip chart that values are appended to (the walls' small graphs, 300 points in
 // view) or a plotted series (the single-graph windows), drawn by QCustomPlot, which also does the
 // mouse work of the track modes: its range drag pans, its selection rectangle zooms, a tracer is
-// the cursor.
+// the cursor. The X axis counts samples or records, so its ticks are whole numbers.
 class GraphControl : public QWidget {
     Q_OBJECT
 public:
@@ -49,7 +50,8 @@ public:
     // flat line).
     void setValueAutoScale(bool on, int decimals = 1);
 
-    // Adds the next point of the strip chart and redraws; the X axis shows the latest 300.
+    // Adds the next point of the strip chart and redraws; the X axis shows the latest 300. A NaN
+    // is a gap: no line is drawn to or from it.
     void appendStrip(double value);
     // Replaces the trace by `values`, point k at firstX + k * step, and redraws. A series kept
     // in two parts (a ring that has turned) is passed as `values` followed by `rest`.
@@ -64,6 +66,14 @@ public:
     bool cursorVisible(int cursor) const;
     void setCursorPosition(int cursor, double x, double y);
     QPointF cursorPosition(int cursor) const;
+    // Moves the cursor onto the plotted point nearest to it in X that holds a value; it stays
+    // where it is when no point does.
+    void snapCursor(int cursor);
+    // The plotted point nearest in X to `x` that holds a value (points without one are gaps).
+    std::optional<QPointF> nearestPoint(double x) const;
+    // Plotted points whose X lies in the X axis range; below 50 each is drawn with a marker.
+    int pointsInView() const;
+    bool pointsMarked() const { return marked_; }
 
     QColor backgroundColor() const { return background_; }
     void setBackgroundColor(const QColor& color);
@@ -87,6 +97,7 @@ private:
     void mouseReleased(QMouseEvent* event);
     void moveCursorTo(const QPointF& pixel);
     void rescaleValueAxis();
+    void updateMarkers();
     QCPItemTracer* tracer(int cursor) const;
 
     QCustomPlot* plot_;
@@ -103,4 +114,5 @@ private:
     bool pressed_ = false;
     bool draggingCursor_ = false;
     bool redrawPending_ = false;
+    bool marked_ = false;
 };

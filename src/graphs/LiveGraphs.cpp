@@ -11,6 +11,13 @@ RealTimeAllFrm* LiveGraphs::openWall() {
         wall_->close();
     history_.allocate();
     wall_ = new RealTimeAllFrm(session_, history_, mainWindow_);
+    wall_->setMeterAnswering(meterAnswering_);
     wall_->show();
     return wall_;
+}
+
+void LiveGraphs::setMeterAnswering(bool answering) {
+    meterAnswering_ = answering;
+    if (wall_)
+        wall_->setMeterAnswering(answering);
 }

@@ -18,6 +18,8 @@ public:
     LiveGraphs(Session& session, QWidget* mainWindow, QObject* parent = nullptr);
 
     RealTimeAllFrm* openWall();
+    // How the last polling tick ended; the wall charts gaps while the meter does not answer.
+    void setMeterAnswering(bool answering);
     RealTimeAllFrm* wall() const { return wall_; }
     GraphHistory& history() { return history_; }
 
@@ -26,4 +28,5 @@ private:
     QWidget* mainWindow_;
     GraphHistory history_;
     QPointer<RealTimeAllFrm> wall_;
+    bool meterAnswering_ = true;
 };

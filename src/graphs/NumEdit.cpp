@@ -48,15 +48,24 @@ QString NumEdit::textFromValue(double value) const {
     return GraphRules::valueText(value, decimals(), locale());
 }
 
-double NumEdit::valueFromText(const QString& text) const {
+namespace {
+// The text as a C number. A comma and a point both stand for the decimal separator, whatever the
+// locale's: the fields never group digits, and "235,5" typed on a keyboard whose decimal key
+// gives a point must not become 2355.
+QString plainNumber(const QString& text, const QLocale& locale) {
     QString plain = text.trimmed();
-    plain.replace(DisplayRules::decimalSeparator(locale()), QLatin1Char('.'));
-    return plain.toDouble();
+    plain.replace(DisplayRules::decimalSeparator(locale), QLatin1Char('.'));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    return plain;
+}
+} // namespace
+
+double NumEdit::valueFromText(const QString& text) const {
+    return plainNumber(text, locale()).toDouble();
 }
 
 QValidator::State NumEdit::validate(QString& text, int&) const {
-    QString plain = text.trimmed();
-    plain.replace(DisplayRules::decimalSeparator(locale()), QLatin1Char('.'));
+    const QString plain = plainNumber(text, locale());
     static const QRegularExpression shape(QStringLiteral("^[+-]?\\d*\\.?\\d*$"));
     if (!shape.match(plain).hasMatch())
         return QValidator::Invalid;

@@ -6,7 +6,9 @@
 #include "SingleGraphWindow.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr int FirstSampleMs = 1000;
@@ -20,6 +22,11 @@ RealTimeAllFrm::RealTimeAllFrm(Session& session, GraphHistory& history, QWidget*
                 mainWindow),
       session_(session), history_(history), mainWindow_(mainWindow) {
     if (mainWindow) {
+        // Beside the main window, but on the screen: shrunk to the screen where the screen is
+        // smaller than the wall, and moved back onto it when shown.
+        if (const QScreen* screen = mainWindow->screen())
+            fitInto(screen->availableGeometry().size(),
+                    mainWindow->frameGeometry().size() - mainWindow->size());
         const QRect main = mainWindow->frameGeometry();
         move(main.x() + main.width(), main.y());
     }
@@ -35,6 +42,19 @@ RealTimeAllFrm::RealTimeAllFrm(Session& session, GraphHistory& history, QWidget*
 RealTimeAllFrm::~RealTimeAllFrm() {
     if (!flagCleared_)
         session_.flags.RealTimeAllFrmOpen = false;
+}
+
+void RealTimeAllFrm::showEvent(QShowEvent* event) {
+    GraphWall::showEvent(event);
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = qMax(room.left(), qMin(frame.left(), room.right() + 1 - frame.width()));
+    const int y = qMax(room.top(), qMin(frame.top(), room.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        move(x, y);
 }
 
 void RealTimeAllFrm::closeEvent(QCloseEvent* event) {
@@ -57,7 +77,11 @@ void RealTimeAllFrm::Timer1_Timer() {
 }
 
 void RealTimeAllFrm::sample() {
-    const std::array<double, WallIndex::Count> values = WallIndex::values(session_.liveReading);
+    std::array<double, WallIndex::Count> values;
+    if (meterAnswering_)
+        values = WallIndex::values(session_.liveReading);
+    else
+        values.fill(std::numeric_limits<double>::quiet_NaN());
     for (int i = 0; i < WallIndex::Count; ++i)
         CWGraph1[std::size_t(i)]->appendStrip(values[std::size_t(i)]);
     history_.append(values);

@@ -22,13 +22,19 @@ public:
     // The wall's own timer and its tick: takes the PC interval, then one sample.
     QTimer Timer1;
     void Timer1_Timer();
-    // One sample of the live reading into the strip charts and the history.
+    // One sample of the live reading into the strip charts and the history. While the meter
+    // does not answer, the sample is a gap (NaN): it keeps its number, but holds no value and
+    // no line is drawn through it.
     void sample();
+    // Whether the last polling tick got an answer ("COM  n") or not ("No  COM").
+    void setMeterAnswering(bool answering) { meterAnswering_ = answering; }
+    bool meterAnswering() const { return meterAnswering_; }
 
     // Opens (a fresh) RealTimeGraphFrm on quantity `index`, with every sample held so far.
     RealTimeGraphFrm* OpenLiveGraph(int index);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -36,4 +42,5 @@ private:
     GraphHistory& history_;
     QWidget* mainWindow_;
     bool flagCleared_ = false;
+    bool meterAnswering_ = true;
 };

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 constexpr int twips(int value) {
@@ -71,7 +72,7 @@ QLabel* readout(const char* name, const QString& what, QWidget* parent) {
 } // namespace
 
 SingleGraphWindow::SingleGraphWindow(Twin twin, Session& session, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       twin_(twin), session_(session) {
     const bool live = twin == Twin::Live;
@@ -261,6 +262,7 @@ void SingleGraphWindow::open(const Opening& opening, std::span<const double> ser
 }
 
 void SingleGraphWindow::Combo1_Click() {
+    applyTypedValues();
     const int index = qBound(0, Combo1->currentIndex(), TrackModeCount - 1);
     const auto mode = GraphControl::TrackMode(index);
     CWGraph1->setTrackMode(mode);
@@ -270,7 +272,10 @@ void SingleGraphWindow::Combo1_Click() {
         const GraphRules::Range y = CWGraph1->axisRange(GraphControl::Axis::Value);
         CWGraph1->setCursorVisible(1, true);
         CWGraph1->setCursorVisible(2, false);
+        // From the middle of the view onto the sample nearest to it, so that the read-out is a
+        // sample's number and its value from the start.
         CWGraph1->setCursorPosition(1, (x.min + x.max) / 2, (y.min + y.max) / 2);
+        CWGraph1->snapCursor(1);
         const QPointF at = CWGraph1->cursorPosition(1);
         showCursorReadout(1, at.x(), at.y());
     } else {
@@ -296,11 +301,21 @@ void SingleGraphWindow::showCursorReadout(int cursor, double x, double y) {
     if (cursor != 1)
         return;
     const QLocale loc = locale();
-    XPosition->setText(GraphRules::plainNumber(x, loc));
+    // Samples and records are counted: the cursor stands on one of them.
+    XPosition->setText(GraphRules::plainNumber(std::round(x), loc));
     YPosition->setText(GraphRules::valueText(y, WallIndex::decimals(quantityIndex_), loc));
 }
 
+void SingleGraphWindow::applyTypedValues() {
+    // A value typed into a range edit and not yet confirmed counts from the moment another
+    // control of the window is used, whether or not that control took the focus.
+    for (int k = 1; k <= 2; ++k)
+        for (NumEdit* edit : {axisMin(k), axisMax(k)})
+            edit->interpretText();
+}
+
 void SingleGraphWindow::CmdReset_Click() {
+    applyTypedValues();
     axisMax(1)->setValue(resetX_.max);
     axisMin(1)->setValue(resetX_.min);
     axisMax(2)->setValue(resetValue_.max);
@@ -330,6 +345,7 @@ QImage SingleGraphWindow::printPicture() {
 }
 
 void SingleGraphWindow::CmdPrint_Click() {
+    applyTypedValues();
     QPointer<SingleGraphWindow> self(this);
     PrintRequest request;
     request.documentName = windowTitle();

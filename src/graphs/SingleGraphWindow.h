@@ -20,7 +20,8 @@ class Session;
 // pan with the mouse, a cursor read-out), "Reset Scale" back to the ranges it opened with, and
 // "Print Graph". The window exists as two twins with the same controls: RealTimeGraphFrm for a
 // quantity of the live wall, PlotFrm for a column of a loaded table. Each opening makes a fresh
-// window; the series never changes after it.
+// window; the series never changes after it. Like the walls it belongs to the main window (no
+// task-bar entry of its own).
 class SingleGraphWindow : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +61,9 @@ public:
     void applyRanges();
     void showCursorReadout(int cursor, double x, double y);
     void CmdReset_Click();
+    // Applies what is typed in the range edits (the buttons and the track mode list do this
+    // before they act).
+    void applyTypedValues();
     // "Print Graph": the printer dialog, then the graph as it is when the user confirms it.
     void CmdPrint_Click();
     // The window's client area as it goes on paper: white, without the "Graphic Plot" frame,

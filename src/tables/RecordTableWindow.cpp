@@ -73,7 +73,7 @@ HeaderFit fitHeaders(const std::array<int, 3>& wanted, int room, int gap) {
 } // namespace
 
 RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainWindow)
-    : QWidget(nullptr, Qt::Window), kind_(kind), session_(session) {
+    : QWidget(nullptr, Qt::Window), kind_(kind), session_(session), mainWindow_(mainWindow) {
     const bool dataList = kind == Kind::DataList;
     setObjectName(dataList ? QStringLiteral("DataListFrm") : QStringLiteral("FileListFrm"));
     setWindowTitle(dataList ? QStringLiteral("DataList") : QStringLiteral("FileList"));
@@ -291,7 +291,7 @@ RecordTable RecordTableWindow::table() const {
 
 void RecordTableWindow::plot() {
     // The wall takes its own copy of the table (the texts are shared, not copied).
-    AllPlotFrm::PlotFileWall(session_, *this, table());
+    AllPlotFrm::PlotFileWall(session_, *this, table(), mainWindow_);
 }
 
 void RecordTableWindow::save() {

@@ -4,6 +4,7 @@
 #include "Grid.h"
 #include "RecordTable.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -74,6 +75,7 @@ private:
 
     Kind kind_;
     Session& session_;
+    QPointer<QWidget> mainWindow_; // owns the graph windows "Plot" opens
     QToolBar* toolbar_ = nullptr;
     QTabBar* tabs_ = nullptr;
     std::array<QFrame*, RecordTable::PageCount> frames_{};

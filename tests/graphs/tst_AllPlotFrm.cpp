@@ -63,6 +63,7 @@ private slots:
     void clickOpensTheColumnAfterTheTableWindowClosed();
     void plotAgainAndClickAgainReplaceTheirWindows();
     void tableWithoutRecordsOpensEmptyPlotsWithANote();
+    void wallAndPlotBelongToTheMainWindow();
 
 private:
     FileListFrm* tableWindow(const RecordTable& table);
@@ -194,6 +195,27 @@ void AllPlotFrmTest::tableWithoutRecordsOpensEmptyPlotsWithANote() {
     QVERIFY(!plot->graph()->message().isEmpty());
     QCOMPARE(plot->graph()->axisRange(Axis::Value), (Range{-1, 1}));
     QVERIFY(GraphRules::usable(plot->graph()->axisRange(Axis::X)));
+}
+
+void AllPlotFrmTest::wallAndPlotBelongToTheMainWindow() {
+    auto main = std::make_unique<QWidget>();
+    main->show();
+    auto* window = new FileListFrm(rig->session, main.get());
+    window->setTable(threeRecords());
+    window->show();
+    QPointer<AllPlotFrm> wall = pressPlot(window);
+    QVERIFY(wall);
+    QCOMPARE(wall->parentWidget(), main.get());
+    QCOMPARE(wall->windowType(), Qt::Dialog); // no task-bar entry of its own
+    GraphTestRig::click(wall->graph(0));
+    QPointer<QWidget> plot = openWindow("PlotFrm");
+    QVERIFY(plot);
+    QCOMPARE(plot->parentWidget(), main.get());
+    QCOMPARE(plot->windowType(), Qt::Dialog);
+    // Three records: each one is marked, so that a lone record shows.
+    QVERIFY(static_cast<SingleGraphWindow*>(plot.data())->graph()->pointsMarked());
+    main.reset();
+    QVERIFY(!wall && !plot);
 }
 
 QTEST_MAIN(AllPlotFrmTest)

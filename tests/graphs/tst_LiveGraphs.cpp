@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <cmath>
 
 // "Graph" on the running main window, polling the simulated meter on a real pseudo-terminal.
 class LiveGraphsTest : public QObject {
@@ -65,12 +66,17 @@ void LiveGraphsTest::graphChartsTheLiveValuesOfTheMeter() {
     QVERIFY(GraphTestRig::points(wall->graph(11)).last().y() < 0); // KVAR2
     QVERIFY(GraphTestRig::points(wall->graph(13)).last().y() < 0); // PF2
 
-    // A silent meter does not stop the wall: it goes on charting the last values decoded.
+    // A silent meter ("No  COM") does not stop the wall, but the last values decoded are not
+    // charted as if they were live: its samples are gaps that keep their numbers.
     sim.model().setFault(MeterModel::Fault::Silent);
     const qsizetype before = graphs->history().size();
-    QTRY_VERIFY_WITH_TIMEOUT(graphs->history().size() >= before + 3, 5000);
-    QCOMPARE(graphs->history().series(0).last(), 230.4);
+    QTRY_VERIFY_WITH_TIMEOUT(std::isnan(graphs->history().series(0).last()), 5000);
+    QVERIFY(graphs->history().size() > before);
+    QVERIFY(std::isnan(GraphTestRig::points(wall->graph(0)).last().y()));
+    QCOMPARE(GraphTestRig::points(wall->graph(0)).last().x(), double(graphs->history().size()));
+    // Back: charted again.
     sim.model().setFault(MeterModel::Fault::None);
+    QTRY_COMPARE_WITH_TIMEOUT(graphs->history().series(0).last(), 230.4, 5000);
 
     // "Graph" again: the old wall goes, the new one starts from nothing.
     QTest::mouseClick(panel.toolbar()->widgetForAction(button), Qt::LeftButton);

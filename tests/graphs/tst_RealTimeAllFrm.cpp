@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScreen>
+#include <cmath>
 
 using Axis = GraphControl::Axis;
 using Range = GraphRules::Range;
@@ -34,6 +36,8 @@ private slots:
     void init();
     void cleanup();
     void sampleChartsAndKeepsTheRoundedLiveValues();
+    void wallBelongsToTheMainWindowAndStaysOnTheScreen();
+    void samplesWithoutAnAnswerAreGapsThatKeepTheirNumbers();
     void stripChartShowsTheLatest300Samples();
     void openingAfterTheRingTurnedShowsTheLatestSamplesInOrder();
     void clickBeforeTheFirstSampleShowsAnEmptyPlotWithANote();
@@ -80,11 +84,6 @@ void RealTimeAllFrmTest::sampleChartsAndKeepsTheRoundedLiveValues() {
     QVERIFY(wall);
     QVERIFY(rig->session.flags.RealTimeAllFrmOpen);
     QCOMPARE(wall->windowTitle(), QStringLiteral("Real Time graph"));
-    const QRect main = mainWindow->frameGeometry();
-    QCOMPARE(wall->frameGeometry().topLeft(), QPoint(main.x() + main.width(), main.y()));
-    // Column 3's top cell is empty; I4 starts its second row.
-    QCOMPARE(wall->graph(24)->geometry().topLeft(), QPoint(248 * 3, 104));
-    QCOMPARE(wall->graph(7)->geometry().topLeft(), QPoint(0, 104 * 7));
 
     LiveReading& r = rig->session.liveReading;
     r.V1 = 2304, r.PF1 = 853, r.KVAR2 = -8800, r.TPF = -990;
@@ -103,6 +102,78 @@ void RealTimeAllFrmTest::sampleChartsAndKeepsTheRoundedLiveValues() {
     QVERIFY(v1.min < 230.4 && v1.max > 231.1 && v1.max - v1.min < 2);
 }
 
+void RealTimeAllFrmTest::wallBelongsToTheMainWindowAndStaysOnTheScreen() {
+    // The main window at the right edge of the screen: the wall cannot go beside it.
+    const QRect screen = mainWindow->screen()->availableGeometry();
+    mainWindow->move(screen.right() - 320, screen.top() + 40);
+    RealTimeAllFrm* wall = openWall();
+    QVERIFY(wall);
+    QCOMPARE(wall->parentWidget(), mainWindow.get());
+    QCOMPARE(wall->windowType(), Qt::Dialog); // no task-bar entry of its own
+    QVERIFY2(screen.contains(wall->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(wall->frameGeometry().x())
+                            .arg(wall->frameGeometry().y())
+                            .arg(wall->frameGeometry().width())
+                            .arg(wall->frameGeometry().height())));
+    // The grid holds, whatever room it got: column 3's top cell is empty, I4 starts its second
+    // row, and every graph lies within the window.
+    QCOMPARE(wall->graph(24)->geometry().top(), wall->graph(1)->geometry().top());
+    QVERIFY(wall->graph(24)->geometry().left() > wall->graph(16)->geometry().left());
+    QCOMPARE(wall->graph(7)->geometry().left(), 0);
+    // (The bottom row reaches one pixel past the window, as in the window definition.)
+    for (int i = 0; i < WallIndex::Count; ++i)
+        QVERIFY(wall->rect().adjusted(0, 0, 0, 1).contains(wall->graph(i)->geometry()));
+    QVERIFY(wall->graph(30)->geometry().bottom() >= wall->height() - 2);
+    QVERIFY(wall->graph(30)->geometry().right() >= wall->width() - 2);
+
+    // Its single-graph windows belong to the main window as well, and go with it.
+    wall->sample();
+    QPointer<SingleGraphWindow> single = wall->OpenLiveGraph(0);
+    QVERIFY(single);
+    QCOMPARE(single->parentWidget(), mainWindow.get());
+    QCOMPARE(single->windowType(), Qt::Dialog);
+    QPointer<RealTimeAllFrm> kept(wall);
+    mainWindow.reset();
+    QVERIFY(!kept && !single);
+}
+
+void RealTimeAllFrmTest::samplesWithoutAnAnswerAreGapsThatKeepTheirNumbers() {
+    RealTimeAllFrm* wall = openWall();
+    QVERIFY(wall);
+    LiveReading& r = rig->session.liveReading;
+    r.V1 = 2304;
+    wall->sample();
+    // "No  COM": the reading still holds the last values, but they are not charted as live.
+    graphs->setMeterAnswering(false);
+    wall->sample();
+    wall->sample();
+    graphs->setMeterAnswering(true);
+    r.V1 = 2311;
+    wall->sample();
+
+    const QVector<QPointF> shown = GraphTestRig::points(wall->graph(0));
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown[0], QPointF(1, 230.4));
+    QVERIFY(std::isnan(shown[1].y()) && std::isnan(shown[2].y()));
+    QCOMPARE(shown[3], QPointF(4, 231.1));
+    const QVector<double> history = graphs->history().series(0);
+    QCOMPARE(history.size(), 4);
+    QVERIFY(std::isnan(history[1]) && std::isnan(history[2]));
+    QCOMPARE(history[3], 231.1);
+    // The value axis scales around the values, not the gaps; a few points are marked.
+    const Range v1 = wall->graph(0)->axisRange(Axis::Value);
+    QVERIFY(v1.min < 230.4 && v1.max > 231.1);
+    QVERIFY(wall->graph(0)->pointsMarked());
+
+    // A wall opened while the meter is silent starts with gaps.
+    graphs->setMeterAnswering(false);
+    wall = openWall();
+    wall->sample();
+    QVERIFY(std::isnan(GraphTestRig::points(wall->graph(0)).constFirst().y()));
+    QCOMPARE(wall->graph(0)->accessibleDescription(), QStringLiteral("no reading"));
+}
+
 void RealTimeAllFrmTest::stripChartShowsTheLatest300Samples() {
     RealTimeAllFrm* wall = openWall();
     QVERIFY(wall);
@@ -114,6 +185,7 @@ void RealTimeAllFrmTest::stripChartShowsTheLatest300Samples() {
     QCOMPARE(shown.size(), 300);
     QCOMPARE(shown.first(), QPointF(6, 0.6));
     QCOMPARE(shown.last(), QPointF(305, 30.5));
+    QVERIFY(!wall->graph(1)->pointsMarked()); // 300 points in view: a line alone
     QCOMPARE(wall->graph(1)->axisRange(Axis::X), (Range{6, 305}));
     const Range value = wall->graph(1)->axisRange(Axis::Value);
     QVERIFY(value.min < 0.6 && value.max > 30.5);

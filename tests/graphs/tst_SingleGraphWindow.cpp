@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
+#include <limits>
 
 using Axis = GraphControl::Axis;
 using Range = GraphRules::Range;
@@ -43,6 +44,12 @@ private slots:
     void cursorReadoutUsesTheQuantitysFormat_data();
     void cursorReadoutUsesTheQuantitysFormat();
     void cursorComesToTheMiddleOfTheZoomedViewAndLeavesItsReadout();
+    void cursorSkipsGapsAndAFewPointsAreMarked();
+    void xAxisTicksStandOnWholeNumbers_data();
+    void xAxisTicksStandOnWholeNumbers();
+    void typedCommaIsTheDecimalSeparator_data();
+    void typedCommaIsTheDecimalSeparator();
+    void typedValueCountsWhenAButtonIsPressed();
     void printGraphPutsTheGraphOnWhiteAndLeavesTheWindowAsItWas();
 
 private:
@@ -283,21 +290,114 @@ void SingleGraphWindowTest::cursorComesToTheMiddleOfTheZoomedViewAndLeavesItsRea
     QVERIFY(w);
     GraphControl* g = w->graph();
     w->axisMin(1)->setValue(101);
-    w->axisMax(1)->setValue(201);
+    w->axisMax(1)->setValue(156.2);
     w->axisMin(2)->setValue(228);
     QCOMPARE(g->axisRange(Axis::Value), (Range{228, 240}));
 
+    // The middle of the view is x = 128.6, value 234; the cursor comes to sample 129 and reads it.
     choose(w, "Cursor Coordinates");
-    QCOMPARE(g->cursorPosition(1), QPointF(151, 234));
+    const double sample129 = voltageSeries()[128];
+    QCOMPARE(g->cursorPosition(1), QPointF(129, sample129));
     auto* x = w->findChild<QLabel*>(QStringLiteral("XPosition"));
     auto* y = w->findChild<QLabel*>(QStringLiteral("YPosition"));
-    QCOMPARE(x->text(), QStringLiteral("151"));
-    QCOMPARE(y->text(), QStringLiteral("234.0"));
+    QCOMPARE(x->text(), QStringLiteral("129"));
+    const QString value = QString::number(sample129, 'f', 1);
+    QCOMPARE(y->text(), value);
 
     choose(w, "PanY");
     QVERIFY(!g->cursorVisible(1));
-    QCOMPARE(x->text(), QStringLiteral("151"));
-    QCOMPARE(y->text(), QStringLiteral("234.0"));
+    QCOMPARE(x->text(), QStringLiteral("129"));
+    QCOMPARE(y->text(), value);
+}
+
+void SingleGraphWindowTest::cursorSkipsGapsAndAFewPointsAreMarked() {
+    // Samples 1..5, of which 2..4 are gaps (the meter did not answer).
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    SingleGraphWindow* w = open(0, {230.0, gap, gap, gap, 231.0}, {220, 240});
+    QVERIFY(w);
+    GraphControl* g = w->graph();
+    QVERIFY(g->pointsMarked()); // five points: each one is drawn as a dot
+    QCOMPARE(g->nearestPoint(2.9), QPointF(1, 230.0));
+    QCOMPARE(g->nearestPoint(3.6), QPointF(5, 231.0));
+    choose(w, "Cursor Coordinates"); // from x = 3: sample 1 and 5 are as near; the earlier wins
+    QCOMPARE(g->cursorPosition(1), QPointF(1, 230.0));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("XPosition"))->text(), QStringLiteral("1"));
+
+    // A long series is drawn as a line alone, until a zoom leaves fewer than 50 points in view.
+    delete w;
+    SingleGraphWindow* many = open(0, voltageSeries(), {220, 240});
+    QVERIFY(many);
+    QVERIFY(!many->graph()->pointsMarked());
+    many->axisMin(1)->setValue(100);
+    many->axisMax(1)->setValue(140);
+    QCOMPARE(many->graph()->pointsInView(), 41);
+    QVERIFY(many->graph()->pointsMarked());
+}
+
+void SingleGraphWindowTest::xAxisTicksStandOnWholeNumbers_data() {
+    QTest::addColumn<double>("max");
+    QTest::newRow("two points") << 2.0;
+    QTest::newRow("three points") << 3.0;
+    QTest::newRow("nine points") << 9.0;
+    QTest::newRow("28 points") << 28.0;
+    QTest::newRow("1000 points") << 1000.0;
+}
+
+void SingleGraphWindowTest::xAxisTicksStandOnWholeNumbers() {
+    QFETCH(double, max);
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    w->axisMax(1)->setValue(max);
+    QCustomPlot* plot = GraphTestRig::plotOf(w->graph());
+    plot->replot();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    QVERIFY(ticks.size() >= 2);
+    for (double t : ticks)
+        QVERIFY2(t == std::floor(t), qPrintable(QString::number(t)));
+    for (const QString& label : plot->xAxis->tickVectorLabels())
+        QVERIFY2(!label.contains(QLatin1Char('.')), qPrintable(label));
+}
+
+void SingleGraphWindowTest::typedCommaIsTheDecimalSeparator_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("point locale") << QLocale::c() << "235.5";
+    QTest::newRow("comma locale") << QLocale(QLocale::German, QLocale::Germany) << "235,5";
+}
+
+void SingleGraphWindowTest::typedCommaIsTheDecimalSeparator() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    w->axisMax(2)->setLocale(locale);
+    type(w->axisMax(2), QStringLiteral("235,5"));
+    QCOMPARE(w->axisMax(2)->value(), 235.5);
+    QCOMPARE(w->graph()->axisRange(Axis::Value), (Range{220, 235.5}));
+    QCOMPARE(w->axisMax(2)->findChild<QLineEdit*>()->text(), shown);
+    type(w->axisMax(2), QStringLiteral("236.5")); // a point is taken as well
+    QCOMPARE(w->axisMax(2)->value(), 236.5);
+}
+
+void SingleGraphWindowTest::typedValueCountsWhenAButtonIsPressed() {
+    SingleGraphWindow* w = open(0, voltageSeries(), {220, 240});
+    QVERIFY(w);
+    auto* field = w->axisMax(2)->findChild<QLineEdit*>();
+    // Typed, neither confirmed with Enter nor left: the graph has not taken it yet.
+    w->axisMax(2)->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("250"));
+    QCOMPARE(w->graph()->axisRange(Axis::Value), (Range{220, 240}));
+    // "Print Graph" (cancelled here) takes it before it does anything else.
+    w->findChild<QPushButton*>(QStringLiteral("CmdPrint"))->click();
+    QCOMPARE(w->graph()->axisRange(Axis::Value), (Range{220, 250}));
+    QCOMPARE(rig->ui.printerDialogs, 1);
+    // So does a change of the track mode.
+    w->axisMin(2)->setFocus();
+    w->axisMin(2)->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(w->axisMin(2)->findChild<QLineEdit*>(), QStringLiteral("225"));
+    choose(w, "Cursor Coordinates");
+    QCOMPARE(w->graph()->axisRange(Axis::Value), (Range{225, 250}));
 }
 
 void SingleGraphWindowTest::printGraphPutsTheGraphOnWhiteAndLeavesTheWindowAsItWas() {
