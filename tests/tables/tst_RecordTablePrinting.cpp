@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,6 +187,22 @@ void RecordTablePrintingTest::pagesTwoToTwoOfThreePrintTheSecondPageAlone() {
     QCOMPARE(QString(lines.last()).remove(QLatin1Char(' ')), QStringLiteral("2/3"));
     QVERIFY(!lines.contains(RecordTablePrintout::phaseHeading(RecordTable::U1)));
     QCOMPARE(window.windowTitle(), QStringLiteral("FileList"));
+
+    // Pages the printout does not have: nothing is printed, and the user is told why.
+    ui_.inputAnswers.enqueue(QStringLiteral("0"));
+    const QString none = out_.filePath(QStringLiteral("none.pdf"));
+    ui_.printerPdfAnswers.enqueue(none);
+    ui_.printerPageRanges.enqueue({5, 7});
+    print(window);
+    QTRY_COMPARE(ui_.printOutcomes.size(), 2);
+    QCOMPARE(ui_.printOutcomes[1].status, PrintOutcome::Status::Failed);
+    QVERIFY(!QFileInfo::exists(none));
+    QCOMPARE(ui_.messages.size(), 1);
+    QVERIFY2(ui_.messages[0].text.contains(QLatin1String("(5 to 7)")) &&
+                 ui_.messages[0].text.contains(QLatin1String("3 page(s)")),
+             qPrintable(ui_.messages[0].text));
+    QCOMPARE(window.windowTitle(), QStringLiteral("FileList"));
+    QVERIFY(window.toolbarAction(QStringLiteral("Print"))->isEnabled());
 }
 
 QTEST_MAIN(RecordTablePrintingTest)
