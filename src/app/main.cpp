@@ -5,6 +5,7 @@
 #include "ProgramName.h"
 #include "QtUiServices.h"
 #include "Session.h"
+#include "StopSignals.h"
 #include "SystemPortFactory.h"
 
 #include <QApplication>
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
             QApplication::quit();
     });
     portWindow->show();
+
+    // SIGTERM (a logout, `kill`) or Ctrl-C in the terminal it was started from closes the windows
+    // as the user would, so an open list keeps its rows and the program ends with status 0.
+    StopSignals stops;
+    QObject::connect(&stops, &StopSignals::stopRequested, &app,
+                     [] { QApplication::closeAllWindows(); });
     const int result = QApplication::exec();
     panel.reset();
     return result;

@@ -15,7 +15,7 @@ struct Words {
     QString port, interval, count, duration, format, output;
     bool intervalSet = false, countSet = false, durationSet = false, formatSet = false,
          outputSet = false;
-    bool help = false, quiet = false, yes = false;
+    bool help = false, quiet = false, yes = false, version = false;
     PublishSettings::Texts mqtt;
     bool mqttSet[6] = {};
 };
@@ -54,6 +54,10 @@ QString readOptions(const QStringList& arguments, Words& w) {
         }
         if (arg == QLatin1String("--yes")) {
             w.yes = true;
+            continue;
+        }
+        if (arg == QLatin1String("--version")) {
+            w.version = true;
             continue;
         }
         if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
@@ -184,6 +188,10 @@ CliParse CliOptions::parse(const QStringList& arguments) {
         c.what = What::Help;
         return result;
     }
+    if (w.version) {
+        c.what = What::Version;
+        return result;
+    }
     result.error = readCommand(w.positional, c);
     if (!result.ok())
         return result;
@@ -268,9 +276,14 @@ CliParse CliOptions::parse(const QStringList& arguments) {
     return result;
 }
 
+QString CliOptions::version() {
+    return QStringLiteral("tarnwell-cli " TARNWELL_VERSION "\n");
+}
+
 QString CliOptions::usage() {
     return QStringLiteral(
         "Usage: tarnwell-cli [--port PORT] [-q] COMMAND [options]\n"
+        "       tarnwell-cli --help | --version\n"
         "\n"
         "Talks to the power meter without a window. PORT is \"COM n\" (as the port window\n"
         "lists it; TARNWELL_COM<n> may name its device) or a device path.\n"

@@ -18,6 +18,7 @@ enum class CliExit : int {
 struct CliCommand {
     enum class What {
         Help,
+        Version,
         Ports,
         Live,
         ClockGet,
@@ -49,7 +50,9 @@ struct CliCommand {
     PublishSettings publish;        // live: the broker, when rows are published
     bool localRows = true;          // live: rows to the file or standard output
 
-    bool needsMeter() const { return what != What::Help && what != What::Ports; }
+    bool needsMeter() const {
+        return what != What::Help && what != What::Version && what != What::Ports;
+    }
 };
 
 struct CliParse {
@@ -63,6 +66,8 @@ public:
     // The arguments after the program name.
     static CliParse parse(const QStringList& arguments);
     static QString usage();
+    // "tarnwell-cli 10.4": the program's name and the version it was built as.
+    static QString version();
 
     // The meter's logging intervals as the command line names them, index 0..4.
     static const QStringList& intervalNames();

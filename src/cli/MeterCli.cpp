@@ -91,6 +91,10 @@ void MeterCli::start() {
         out_ << CliOptions::usage();
         end(CliExit::Done);
         return;
+    case What::Version:
+        out_ << CliOptions::version();
+        end(CliExit::Done);
+        return;
     case What::Ports: {
         const QStringList lines = portLines(ports_);
         for (const QString& line : lines)

@@ -1,5 +1,6 @@
 #include "PortFrm.h"
 
+#include "MeterLink.h"
 #include "ScanPorts.h"
 #include "Session.h"
 #include "UiServices.h"
@@ -155,6 +156,7 @@ void Port_frm::readDevices() {
     devicesRead_ = true;
     devices_ = ports_.devicesFor(PortList::FirstPort, PortList::LastPort);
     showListState();
+    qCInfo(lcLink) << "port window shown;" << devices_.size() << "serial devices listed";
 }
 
 Port_frm::~Port_frm() = default;

@@ -42,6 +42,9 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
 
     QTest::newRow("help wins") << QStringList{"live", "--help"} << What::Help << "" << 1 << 0
                                << Format::Csv << "" << 0;
+    QTest::newRow("version, with or without a command")
+        << QStringList{"live", "--version"} << What::Version << "" << 1 << 0 << Format::Csv << ""
+        << 0;
     QTest::newRow("ports") << QStringList{"ports"} << What::Ports << "" << 1 << 0 << Format::Csv
                            << "" << 0;
     QTest::newRow("live defaults") << QStringList{"--port", "COM 3", "live"} << What::Live
