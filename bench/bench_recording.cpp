@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QuietUi ui;
     Session session(std::make_unique<NullPort>(), ui);
-    session.programDir = dir.path();
+    session.dataDir = dir.path();
     QDateTime clock(QDate(2026, 5, 24), QTime(15, 30, 0));
     session.now = [&] { return clock; };
 

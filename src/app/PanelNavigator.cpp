@@ -261,7 +261,7 @@ void PanelNavigator::showManualPanel() {
 }
 
 void PanelNavigator::OptManual_Click(int index) {
-    const QString folder = QDir(session_.programDir).filePath(QStringLiteral("manual"));
+    const QString& folder = session_.manualDir;
     const QString target = index == 0 ? QDir(folder).filePath(QStringLiteral("Manual.pdf"))
                                       : folder + QLatin1Char('/');
     session_.ui.openPath(QDir::toNativeSeparators(target)); // the outcome is not looked at

@@ -31,7 +31,7 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       session_(session), mainWindow_(mainWindow),
-      journal_(QDir(session.programDir).filePath(QStringLiteral("List")),
+      journal_(QDir(session.dataDir).filePath(QStringLiteral("List")),
                RecordingRow::headerTexts()) {
     setObjectName(QStringLiteral("List_frm"));
     setWindowTitle(QStringLiteral("List"));

@@ -42,7 +42,7 @@ void PcRecorder::RecordPcSample(const QDateTime& now) {
 }
 
 void PcRecorder::WriteMesFile(const QDateTime& now) {
-    const QString folder = QDir(session_.programDir).filePath(QStringLiteral("List"));
+    const QString folder = QDir(session_.dataDir).filePath(QStringLiteral("List"));
     const QString path =
         QDir(folder).filePath(now.toString(QStringLiteral("MMddHHmmss")) + QStringLiteral(".mes"));
 
@@ -93,8 +93,13 @@ List_frm* PcRecorder::startList() {
 }
 
 void PcRecorder::recoverAbandonedRows() {
-    const QString listDir = QDir(session_.programDir).filePath(QStringLiteral("List"));
-    const QStringList kept = RecordingJournal::recoverAbandoned(listDir);
+    const QString listDir = QDir(session_.dataDir).filePath(QStringLiteral("List"));
+    QStringList kept = RecordingJournal::recoverAbandoned(listDir);
+    // Journals a run from before the install left beside the program come over to the data
+    // folder, where every later recording goes.
+    if (!session_.earlierDataDir.isEmpty())
+        kept += RecordingJournal::recoverAbandoned(
+            QDir(session_.earlierDataDir).filePath(QStringLiteral("List")), listDir);
     for (const QString& path : kept)
         session_.ui.notice(QStringLiteral("A recording of an earlier run ended before its list "
                                           "was saved. Its rows are kept in %1")

@@ -137,10 +137,10 @@ QString RecordingJournal::keep() {
     return QFile::rename(path, kept) ? kept : path;
 }
 
-QStringList RecordingJournal::recoverAbandoned(const QString& listDir) {
+QStringList RecordingJournal::recoverAbandoned(const QString& listDir, const QString& keepListDir) {
     QStringList recovered;
-    const QDir target(unsavedDir(listDir));
-    for (const QDir& dir : {target, QDir(listDir)}) {
+    const QDir target(unsavedDir(keepListDir.isEmpty() ? listDir : keepListDir));
+    for (const QDir& dir : {QDir(unsavedDir(listDir)), QDir(listDir)}) {
         const QStringList names =
             dir.entryList({ActivePrefix + QStringLiteral("*.mes")}, QDir::Files, QDir::Name);
         for (const QString& name : names) {

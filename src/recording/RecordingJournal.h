@@ -42,7 +42,8 @@ public:
     // that another running program still holds are left alone; a lock that is empty or cannot be
     // read (the program died while creating it, or the disk was full) holds nothing. Journals
     // that older builds left in the "List" folder itself are moved into the unsaved folder.
-    static QStringList recoverAbandoned(const QString& listDir);
+    // With `keepListDir`, they are moved into that "List" folder's unsaved folder instead.
+    static QStringList recoverAbandoned(const QString& listDir, const QString& keepListDir = {});
 
 private:
     bool start(const QDateTime& now);

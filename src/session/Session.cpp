@@ -1,12 +1,15 @@
 #include "Session.h"
 
-#include <QCoreApplication>
+#include "AppFolders.h"
 
 Session::Session(std::unique_ptr<SerialPort> port, UiServices& uiServices, QObject* parent)
     : QObject(parent), ui(uiServices), link(std::move(port)) {
     Timer1.setInterval(250);
     Timer2.setInterval(timer2IntervalMs_);
-    programDir = QCoreApplication::applicationDirPath();
+    const AppFolders folders = AppFolders::forThisProgram();
+    dataDir = folders.dataDir;
+    manualDir = folders.manualDir;
+    earlierDataDir = folders.earlierDataDir;
 }
 
 void Session::SuspendPolling(PollingHold reason) {

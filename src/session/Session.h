@@ -82,8 +82,14 @@ public:
     void setTimer2Interval(int ms);
     int timer2Interval() const { return timer2IntervalMs_; }
 
-    // Folder that holds "List" and "manual"; the program's own folder unless a test sets another.
-    QString programDir;
+    // Folder that holds "List" (recordings and their journal): the program's own folder in a
+    // build tree, the user's data folder once installed; a test sets its own.
+    QString dataDir;
+    // The manual folder the Help panel opens.
+    QString manualDir;
+    // A folder whose "List" an earlier run may have left journals in (read, never written);
+    // empty when there is none.
+    QString earlierDataDir;
     // The PC clock; a test can set a fixed time.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 

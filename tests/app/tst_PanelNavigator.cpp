@@ -52,7 +52,8 @@ struct Rig {
     Rig() : session(std::make_unique<TappedPort>(sim.portFor(1), written), ui), panel(session) {
         sim.model().setNoise(0);
         session.PortNumber = QStringLiteral(" 1");
-        session.programDir = programDir.path();
+        session.dataDir = programDir.path();
+        session.manualDir = programDir.filePath(QStringLiteral("manual"));
         navigator = new PanelNavigator(session, panel);
         loaded = panel.load();
         panel.show();

@@ -156,7 +156,7 @@ void QtUiServicesTest::rowsKeepComingWhileANoticeIsUp() {
     ui.setNoticeBar(&bar);
     QTemporaryDir programDir;
     Session session(std::make_unique<NullPort>(), ui);
-    session.programDir = programDir.path();
+    session.dataDir = programDir.path();
     // A file where the "List" folder should be: the journal cannot be written.
     QFile blocker(programDir.filePath(QStringLiteral("List")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));

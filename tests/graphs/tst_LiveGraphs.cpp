@@ -34,7 +34,7 @@ void LiveGraphsTest::graphChartsTheLiveValuesOfTheMeter() {
     QTemporaryDir programDir;
     Session session(sim.portFor(1), ui);
     session.PortNumber = QStringLiteral(" 1");
-    session.programDir = programDir.path();
+    session.dataDir = programDir.path();
     Panel panel(session);
     auto* navigator = new PanelNavigator(session, panel);
     QVERIFY(panel.load());

@@ -36,7 +36,7 @@ struct Rig {
           panel(session) {
         sim.model().setNoise(0);
         session.PortNumber = QStringLiteral(" 1");
-        session.programDir = programDir.path();
+        session.dataDir = programDir.path();
         navigator = new PanelNavigator(session, panel);
         flows = navigator->logger();
         loaded = panel.load();

@@ -17,7 +17,7 @@ struct RecordingFixture {
 
     RecordingFixture() {
         session = std::make_unique<Session>(std::make_unique<NullPort>(), ui);
-        session->programDir = programDir.path();
+        session->dataDir = programDir.path();
         session->now = [this] { return clock; };
         // Recording is driven by calling the tick; the timers are never started.
     }

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     ScriptedUiServices ui;
     Session session(std::make_unique<NullPort>(), ui);
-    session.programDir = QString::fromLocal8Bit(argv[1]);
+    session.dataDir = QString::fromLocal8Bit(argv[1]);
     const int rows = QByteArray(argv[2]).toInt();
 
     PcRecorder recorder(session, nullptr);

@@ -274,7 +274,7 @@ void PcRecordingTest::killedRecordingLeavesItsRowsOnDisk() {
 }
 
 void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered_data() {
-    QTest::addColumn<QString>("folder");  // where the journal lies, inside the program folder
+    QTest::addColumn<QString>("folder");  // where the journal lies, inside the data folder
     QTest::addColumn<QByteArray>("lock"); // the lock's content; "live" = held by this process
     QTest::addColumn<bool>("recovered");
     QTest::newRow("empty lock: died while creating it") << "List/unsaved" << QByteArray() << true;
@@ -282,6 +282,13 @@ void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered_data() {
     QTest::newRow("no lock at all") << "List/unsaved" << QByteArray("none") << true;
     QTest::newRow("held by a running program") << "List/unsaved" << QByteArray("live") << false;
     QTest::newRow("left in the List folder by an older build") << "List" << QByteArray() << true;
+    // A run from before the install recorded beside the program; this one keeps its data apart.
+    QTest::newRow("left beside the program before it was installed")
+        << "earlier/List/unsaved" << QByteArray() << true;
+    QTest::newRow("left in the List folder beside the program by an older build")
+        << "earlier/List" << QByteArray() << true;
+    QTest::newRow("beside the program, held by a running program")
+        << "earlier/List/unsaved" << QByteArray("live") << false;
 }
 
 void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered() {
@@ -289,6 +296,7 @@ void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered() {
     QFETCH(QByteArray, lock);
     QFETCH(bool, recovered);
     RecordingFixture f;
+    f.session->earlierDataDir = f.programDir.filePath(QStringLiteral("earlier"));
     const QDir dir(f.programDir.filePath(folder));
     QVERIFY(QDir().mkpath(dir.path()));
     const QString journal = dir.filePath(QStringLiteral("recording-20260524-153052.mes"));
