@@ -1,7 +1,8 @@
 #include "ProgramName.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 void ProgramName::apply() {
     QCoreApplication::setApplicationName(QStringLiteral("Tarnwell"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARNWELL_APP_ID));
 }
