@@ -314,7 +314,7 @@ void SpectrumFrm::sweepFinished(const SweepOutcome& outcome) {
 void SpectrumFrm::Export_Click() {
     const QString path =
         session_.ui.saveFileName(this, QStringLiteral("Export CSV"),
-                                 QDir(session_.programDir).filePath(QStringLiteral("spectrum.csv")),
+                                 QDir(session_.dataDir).filePath(QStringLiteral("spectrum.csv")),
                                  QStringLiteral("CSV files (*.csv) (*.csv);;All Files (*.*) (*)"));
     if (path.isEmpty())
         return;
