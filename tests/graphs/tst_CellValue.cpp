@@ -7,6 +7,8 @@ class CellValueTest : public QObject {
 private slots:
     void cellTextBecomesItsNumber_data();
     void cellTextBecomesItsNumber();
+    void cellTellsNumbersFromOverloadsAndUnreadableTexts_data();
+    void cellTellsNumbersFromOverloadsAndUnreadableTexts();
 };
 
 void CellValueTest::cellTextBecomesItsNumber_data() {
@@ -36,6 +38,36 @@ void CellValueTest::cellTextBecomesItsNumber() {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(CellValue::toValue(text, 1000, -1000), value);
+}
+
+void CellValueTest::cellTellsNumbersFromOverloadsAndUnreadableTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("value");
+    const int number = int(CellValue::Kind::Number);
+    const int unreadable = int(CellValue::Kind::Unreadable);
+    QTest::newRow("zero is a number") << "0.0" << number << 0.0;
+    QTest::newRow("empty") << "" << unreadable << 0.0;
+    QTest::newRow("blanks") << "   " << unreadable << 0.0;
+    QTest::newRow("word") << "n/a" << unreadable << 0.0;
+    QTest::newRow("sign alone") << "-" << unreadable << 0.0;
+    QTest::newRow("overload") << " OL" << int(CellValue::Kind::Overload) << 0.0;
+    QTest::newRow("negative overload") << "-OL" << int(CellValue::Kind::NegativeOverload) << 0.0;
+    QTest::newRow("kilo-unit power") << "1.1 k" << number << 1100.0;
+    QTest::newRow("number with unit") << "231.5V" << number << 231.5;
+    QTest::newRow("decimal comma") << "0,95" << number << 0.95;
+}
+
+void CellValueTest::cellTellsNumbersFromOverloadsAndUnreadableTexts() {
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(double, value);
+    // The same rule for a text and for the UTF-8 bytes a table keeps.
+    const QByteArray utf8 = text.toUtf8();
+    for (const CellValue::Reading r : {CellValue::read(text), CellValue::read(utf8)}) {
+        QCOMPARE(int(r.kind), kind);
+        QCOMPARE(r.value, value);
+    }
 }
 
 QTEST_APPLESS_MAIN(CellValueTest)
