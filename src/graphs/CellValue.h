@@ -21,9 +21,7 @@ public:
         Kind kind = Kind::Unreadable;
         double value = 0; // the number, for Kind::Number; 0 otherwise
         bool isNumber() const { return kind == Kind::Number; }
-        bool isOverload() const {
-            return kind == Kind::Overload || kind == Kind::NegativeOverload;
-        }
+        bool isOverload() const { return kind == Kind::Overload || kind == Kind::NegativeOverload; }
     };
 
     // What a cell holds. The bytes form is the same rule for texts kept as UTF-8 (TextCells).

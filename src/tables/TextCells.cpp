@@ -133,6 +133,13 @@ void TextCells::clear() {
     ascii_ = true;
 }
 
+QByteArrayView TextCells::utf8(qsizetype index) const {
+    if (index < 0 || index >= spans_.size())
+        return {};
+    const Span span = spans_[index];
+    return QByteArrayView(bytes_.constData() + span.start, span.size);
+}
+
 QString TextCells::text(qsizetype index) const {
     if (index < 0 || index >= spans_.size())
         return {};

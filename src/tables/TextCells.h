@@ -33,6 +33,8 @@ public:
     void clear();
 
     QString text(qsizetype index) const;
+    // The cell's UTF-8 bytes as they are kept, without a copy; valid until the cells change.
+    QByteArrayView utf8(qsizetype index) const;
     // The cell as single-byte text (characters beyond Latin-1 become '?'), added to `out`.
     void appendLatin1To(qsizetype index, QByteArray& out) const;
     // `count` cells from `first` as a line of a table file: each cell followed by a tab.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "RecordTable.h"
+#include "ReportFigures.h"
+
+#include <QString>
+#include <vector>
+
+// Turns a record table into the figures of the power quality report. Every cell is read by the
+// program's one cell-value rule (CellValue); overloads and unreadable cells are counted and left
+// out.
+class ReportStatistics {
+public:
+    // Where the table came from, and what its power cells hold.
+    struct Source {
+        QString name;
+        // The logger's texts (and files written from them) hold kilo-units; a real-time list
+        // holds units, or kilo-units marked " k".
+        bool powersInKilo = true;
+    };
+    static constexpr double DefaultNominal = 230;
+
+    static ReportFigures compute(const RecordTable& table, const Source& source,
+                                 double nominalVoltage = DefaultNominal);
+
+    // One quantity (wall index 0..30) sample by sample in the report's units, NaN where a cell
+    // is an overload or unreadable; with those counted.
+    struct Column {
+        std::vector<double> values;
+        std::size_t overloads = 0;
+        std::size_t unreadable = 0;
+    };
+    static Column column(const RecordTable& table, int wallIndex, bool powersInKilo);
+
+    // Name, unit and decimals of a quantity, by wall index.
+    static ReportQuantity quantity(int wallIndex);
+    static bool isPower(int wallIndex);
+
+    // What the three header texts tell: "3P4W" from "Wire Type :<tab>3P4W" or
+    // "Wiring : 3P4W"; the first sample's local time from "Date & Time :<tab>2026/05/24
+    // 15:30:52" or "Start Date : 2026/05/24 15:30:52"; seconds from "Interval :<tab>5sec" or
+    // "Interval : 1 Min".
+    static QString wiringOf(const QString& header);
+    static bool isThreePhase(const QString& wiring);
+    static std::optional<QDateTime> startOf(const QString& header);
+    static std::optional<double> intervalOf(const QString& header);
+};
