@@ -12,9 +12,9 @@ using Format = CliCommand::Format;
 
 struct Words {
     QStringList positional;
-    QString port, interval, count, duration, format, output;
+    QString port, interval, count, duration, format, output, nominal;
     bool intervalSet = false, countSet = false, durationSet = false, formatSet = false,
-         outputSet = false;
+         outputSet = false, nominalSet = false;
     bool help = false, quiet = false, yes = false, version = false;
     PublishSettings::Texts mqtt;
     bool mqttSet[6] = {};
@@ -41,6 +41,7 @@ QString readOptions(const QStringList& arguments, Words& w) {
         {{QStringLiteral("--mqtt-qos")}, &w.mqtt.qos, &w.mqttSet[3]},
         {{QStringLiteral("--meter-id")}, &w.mqtt.meterId, &w.mqttSet[4]},
         {{QStringLiteral("--mqtt-cafile")}, &w.mqtt.caFile, &w.mqttSet[5]},
+        {{QStringLiteral("--nominal")}, &w.nominal, &w.nominalSet},
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -151,6 +152,12 @@ QString readCommand(const QStringList& p, CliCommand& c) {
         }
     } else if (first == QLatin1String("harmonics")) {
         c.what = What::Harmonics;
+    } else if (first == QLatin1String("report")) {
+        if (second.isEmpty())
+            return QStringLiteral("report takes a list data file");
+        c.what = What::Report;
+        c.input = second;
+        used = 2;
     } else if (first.isEmpty()) {
         return QStringLiteral("no command given");
     } else {
@@ -159,6 +166,42 @@ QString readCommand(const QStringList& p, CliCommand& c) {
     if (p.size() > used)
         return QStringLiteral("unexpected argument %1").arg(p.at(used));
     return {};
+}
+
+// report FILE [--nominal V] [--format pdf|json] [-o FILE]: a PDF by default, which needs a file.
+CliParse readReportOptions(const Words& w, CliParse result) {
+    CliCommand& c = result.command;
+    if (w.intervalSet || w.countSet || w.durationSet)
+        return {c, QStringLiteral("--interval, --count and --duration belong to live")};
+    if (w.yes)
+        return {c, QStringLiteral("--yes belongs to logger clear")};
+    if (std::find(std::begin(w.mqttSet), std::end(w.mqttSet), true) != std::end(w.mqttSet))
+        return {c, QStringLiteral("--mqtt and its options belong to live")};
+    if (!w.port.isEmpty())
+        return {c, QStringLiteral("report reads a file and takes no --port")};
+    c.quiet = w.quiet;
+    if (w.nominalSet) {
+        bool ok = false;
+        c.nominal = w.nominal.toDouble(&ok);
+        if (!ok || !(c.nominal > 0) || c.nominal > 100000)
+            return {c, QStringLiteral("--nominal takes a voltage above 0, such as 230 or 400")};
+    }
+    c.output = w.output == QLatin1String("-") ? QString() : w.output;
+    if (w.outputSet && w.output.isEmpty())
+        return {c, QStringLiteral("-o needs a file name")};
+    const bool jsonName =
+        QFileInfo(c.output).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
+    if (!w.formatSet)
+        c.format = jsonName ? CliCommand::Format::Json : CliCommand::Format::Pdf;
+    else if (w.format == QLatin1String("pdf"))
+        c.format = CliCommand::Format::Pdf;
+    else if (w.format == QLatin1String("json"))
+        c.format = CliCommand::Format::Json;
+    else
+        return {c, QStringLiteral("report --format takes pdf or json")};
+    if (c.format == CliCommand::Format::Pdf && c.output.isEmpty())
+        return {c, QStringLiteral("a PDF report needs -o FILE")};
+    return result;
 }
 
 } // namespace
@@ -196,6 +239,9 @@ CliParse CliOptions::parse(const QStringList& arguments) {
     if (!result.ok())
         return result;
 
+    if (c.what == What::Report)
+        return readReportOptions(w, result);
+
     const bool live = c.what == What::Live;
     const bool list = c.what == What::LoggerList;
     const bool writesTable = live || c.what == What::LoggerDownload;
@@ -210,6 +256,8 @@ CliParse CliOptions::parse(const QStringList& arguments) {
                                   "harmonics")};
     if (w.yes && c.what != What::LoggerClear)
         return {c, QStringLiteral("--yes belongs to logger clear")};
+    if (w.nominalSet)
+        return {c, QStringLiteral("--nominal belongs to report")};
     if (w.intervalSet && !readNumber(w.interval, 1, 86400, c.intervalSeconds))
         return {c, QStringLiteral("--interval takes whole seconds from 1 to 86400")};
     if (w.countSet && !readNumber(w.count, 1, 1000000000, c.count))
@@ -332,6 +380,12 @@ QString CliOptions::usage() {
         "      writes one CSV row per order: voltage and current of each phase, in V / A\n"
         "      and in % of the fundamental. Takes about half a minute.\n"
         "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
+        "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
+        "      The power quality report of a list data file (RealTimeList, DataList or .mes):\n"
+        "      statistics per quantity, voltage within 10 % of the nominal (230 V unless\n"
+        "      given), unbalance, frequency, peak demand, energy, power factor, trends.\n"
+        "      A PDF (needs -o), or its figures as JSON. Needs no meter and no display.\n"
+        "        tarnwell-cli report site.tlg --nominal 230 -o site-report.pdf\n"
         "\n"
         "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
         "go to standard error. -q (--quiet) leaves out progress and notes; errors are still\n"
@@ -339,5 +393,6 @@ QString CliOptions::usage() {
         "\n"
         "Exit status: 0 done (also when the reader of standard output stops early, as\n"
         "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
-        "3 output (a file or standard output) not written.\n");
+        "3 output (a file or standard output) not written, 4 input file not read or\n"
+        "without records (report).\n");
 }

@@ -12,6 +12,7 @@ enum class CliExit : int {
     Usage = 1,      // a bad or missing argument
     NoMeter = 2,    // the port could not be opened, or the meter did not answer
     NotWritten = 3, // the output (a file or standard output) could not be written
+    NoData = 4,     // the input file could not be read, or holds no records
 };
 
 // One run of the command line, as the arguments ask for it.
@@ -30,9 +31,10 @@ struct CliCommand {
         LoggerSingle,
         LoggerClear,
         Harmonics,
+        Report,
     };
     // Text: the plain lines of `logger list`; every other command writes CSV unless asked.
-    enum class Format { Csv, Tlg, Text };
+    enum class Format { Csv, Tlg, Text, Pdf, Json };
     enum class Clear { Sets, Singles };
 
     What what = What::Help;
@@ -49,9 +51,12 @@ struct CliCommand {
     bool quiet = false;             // -q: no progress and no notes, only errors
     PublishSettings publish;        // live: the broker, when rows are published
     bool localRows = true;          // live: rows to the file or standard output
+    QString input;                  // report: the list data file
+    double nominal = 230;           // report: the nominal voltage
 
     bool needsMeter() const {
-        return what != What::Help && what != What::Version && what != What::Ports;
+        return what != What::Help && what != What::Version && what != What::Ports &&
+               what != What::Report;
     }
 };
 

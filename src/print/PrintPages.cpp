@@ -1,5 +1,6 @@
 #include "PrintPages.h"
 
+#include "PageDocument.h"
 #include "PrintFonts.h"
 
 #include <QPaintDevice>
@@ -18,7 +19,7 @@ PrintPages::PrintPages(const Printout& printout, QPaintDevice& device, QSizeF ar
     : printout_(printout), device_(device), area_(area),
       font_(PrintFonts::font(printout.fontFamily, printout.pointSize)), metrics_(font_, &device) {
     latin1Advances_.fill(-1);
-    if (printout_.isPicture())
+    if (printout_.isPicture() || printout_.isDocument())
         return;
     ascent_ = metrics_.ascent();
     lineSpacing_ = qMax<qreal>(1, metrics_.lineSpacing());
@@ -43,6 +44,8 @@ QString PrintPages::pageNumberText(int page, int count) {
 }
 
 int PrintPages::pageCount() const {
+    if (printout_.isDocument())
+        return qMax(1, printout_.document->pageCount(device_, area_));
     if (printout_.isPicture())
         return 1;
     // A printout without lines still goes out as one empty page.
@@ -50,7 +53,7 @@ int PrintPages::pageCount() const {
 }
 
 int PrintPages::linesThrough(int page) const {
-    if (printout_.isPicture())
+    if (printout_.isPicture() || printout_.isDocument())
         return 0;
     return int(qMin<qsizetype>(printout_.lines.size(), qsizetype(page + 1) * linesPerPage_));
 }
@@ -83,6 +86,11 @@ qreal PrintPages::lineWidth(const QString& line) const {
 
 void PrintPages::paintPage(QPainter& painter, int page) const {
     painter.save();
+    if (printout_.isDocument()) {
+        printout_.document->paintPage(painter, device_, area_, page);
+        painter.restore();
+        return;
+    }
     if (printout_.isPicture()) {
         const QSizeF size = QSizeF(printout_.picture.size()).scaled(area_, Qt::KeepAspectRatio);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

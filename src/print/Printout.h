@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class PageDocument;
 
 // What goes on paper: either text lines in one font, broken into pages where a page is full, or
-// a picture of a window on one page.
+// a picture of a window on one page, or a document that draws its own pages.
 struct Printout {
     QStringList lines;
     // The family asked for; a printer without it gets a metric-compatible one (PrintFonts).
@@ -18,7 +21,10 @@ struct Printout {
 
     QImage picture; // a picture printout when set
 
+    std::shared_ptr<const PageDocument> document; // a drawn document when set
+
     bool isPicture() const { return !picture.isNull(); }
+    bool isDocument() const { return document != nullptr; }
 };
 
 // How a print request ended.

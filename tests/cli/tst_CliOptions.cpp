@@ -13,6 +13,7 @@ class CliOptionsTest : public QObject {
 private slots:
     void commandsAndTheirArguments_data();
     void commandsAndTheirArguments();
+    void reportTakesItsFileAndNominal();
     void badArgumentsAreRefusedWithAReason_data();
     void badArgumentsAreRefusedWithAReason();
     void comNamesAreToldFromDevicePaths_data();
@@ -79,6 +80,14 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
     QTest::newRow("logger single")
         << QStringList{"-p", "COM 1", "logger", "single", "2"} << What::LoggerSingle << "COM 1" << 1
         << 0 << Format::Csv << "" << 2;
+    QTest::newRow("report as PDF") << QStringList{"report", "site.tlg", "-o", "r.pdf"}
+                                   << What::Report << "" << 1 << 0 << Format::Pdf << "r.pdf" << 0;
+    QTest::newRow("report as JSON to stdout")
+        << QStringList{"report", "site.tlg", "--format", "json"} << What::Report << "" << 1 << 0
+        << Format::Json << "" << 0;
+    QTest::newRow("report JSON by name")
+        << QStringList{"report", "a.mes", "-o", "r.json"} << What::Report << "" << 1 << 0
+        << Format::Json << "r.json" << 0;
 }
 
 void CliOptionsTest::commandsAndTheirArguments() {
@@ -153,6 +162,28 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
                                 << "sets or singles";
     QTest::newRow("yes elsewhere")
         << QStringList{"-p", "COM 1", "clock", "set", "--yes"} << "--yes belongs";
+    QTest::newRow("report without file") << QStringList{"report"} << "list data file";
+    QTest::newRow("PDF report to stdout") << QStringList{"report", "a.tlg"} << "needs -o";
+    QTest::newRow("report as csv")
+        << QStringList{"report", "a.tlg", "--format", "csv"} << "pdf or json";
+    QTest::newRow("nominal word") << QStringList{"report", "a.tlg", "--nominal",
+                                                 "mains",  "-o",    "r.pdf"}
+                                  << "--nominal";
+    QTest::newRow("nominal zero") << QStringList{"report", "a.tlg", "--nominal", "0", "-o", "r.pdf"}
+                                  << "--nominal";
+    QTest::newRow("nominal on live")
+        << QStringList{"-p", "COM 1", "live", "--nominal", "230"} << "--nominal belongs";
+    QTest::newRow("report with port")
+        << QStringList{"report", "a.tlg", "-p", "COM 1", "-o", "r.pdf"} << "no --port";
+}
+
+void CliOptionsTest::reportTakesItsFileAndNominal() {
+    const CliParse p = CliOptions::parse({"report", "site.tlg", "--nominal", "400", "-o", "r.pdf"});
+    QVERIFY2(p.ok(), qPrintable(p.error));
+    QCOMPARE(p.command.input, QStringLiteral("site.tlg"));
+    QCOMPARE(p.command.nominal, 400.0);
+    QVERIFY(!p.command.needsMeter());
+    QCOMPARE(CliOptions::parse({"report", "site.tlg", "-o", "r.pdf"}).command.nominal, 230.0);
 }
 
 void CliOptionsTest::badArgumentsAreRefusedWithAReason() {

@@ -1,0 +1,89 @@
+#include "PdfFile.h"
+#include "PdfText.h"
+#include "PrintRun.h"
+#include "ReportDocument.h"
+#include "ReportTables.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Quantity;
+
+// The report on paper: written as PDF through the print service and read back with pdftotext.
+class ReportDocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pdfHoldsHeaderStatisticsVerdictsAndPlots();
+
+private:
+    QString writePdf(const RecordTable& table, const ReportStatistics::Source& source);
+    QTemporaryDir dir_;
+};
+
+QString ReportDocumentTest::writePdf(const RecordTable& table,
+                                     const ReportStatistics::Source& source) {
+    const QString path = dir_.filePath(QStringLiteral("report.pdf"));
+    Printout printout;
+    printout.document = ReportDocument::of(table, source, 230);
+    PrintRun run(PdfFile::printer(path, QStringLiteral("Power quality report")), printout);
+    QSignalSpy finished(&run, &PrintRun::finished);
+    run.start();
+    if (!finished.wait(20000))
+        return {};
+    if (!finished.first().first().value<PrintOutcome>().printed())
+        return {};
+    if (qEnvironmentVariableIsSet("REPORT_DUMP")) {
+        QImage page(1240, 1754, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        printout.document->paintPage(p, page, QSizeF(1240, 1754), 2);
+        p.end();
+        page.save(QStringLiteral("/tmp/i21/page3-image.png"));
+    }
+    return path;
+}
+
+void ReportDocumentTest::pdfHoldsHeaderStatisticsVerdictsAndPlots() {
+    const RecordTable table = reportTable(4, {
+                                                 {V1, {"230.0", "OL", "", "250.0"}},
+                                                 {V2, {"240.0", "240.0", "240.0", "240.0"}},
+                                                 {V3, {"220.0", "220.0", "220.0", "220.0"}},
+                                                 {TKW, {"10.000", "12.500", "-OL", "8.000"}},
+                                                 {PF, {"0.950", "0.850", "0.950", "0.800"}},
+                                                 {Hz, {"50.0", "50.1", "49.9", "50.0"}},
+                                             });
+    const QString pdf = writePdf(table, {QStringLiteral("site.tlg")});
+    QVERIFY(!pdf.isEmpty());
+    const PdfText text = PdfText::read(pdf);
+    QCOMPARE(text.pages.size(), ReportDocument::PageCount);
+
+    const QStringList first = text.words(0);
+    QVERIFY2(first.contains(QStringLiteral("Power quality report")), qPrintable(first.join('\n')));
+    QVERIFY(first.contains(QStringLiteral("Source site.tlg")));
+    QVERIFY(first.contains(QStringLiteral("Wiring 3P4W")));
+    QVERIFY(first.contains(QStringLiteral("Samples 4")));
+    QVERIFY(first.contains(
+        QStringLiteral("Voltage V2 within \u00b110 % of 230 V: 100.0 % of 4 samples")));
+    QVERIFY(
+        first.contains(QStringLiteral("Energy (TKW times the interval): 0.508 kWh over 4 min, of "
+                                      "3 samples with a readable value (1 left out)")));
+
+    // V1 without its overload and its blank: min, mean, max, p5, p95, samples, OL, unreadable.
+    const QStringList second = text.words(1);
+    QVERIFY2(second.contains(QStringLiteral("V1 V 230.0 240.0 250.0 231.0 249.0 2 1 1")),
+             qPrintable(second.join('\n')));
+    QVERIFY(second.contains(QStringLiteral("TKW kW 8.000 10.167 12.500 8.200 12.250 3 1 0")));
+
+    // The plots are drawn as vector text and lines: their titles and legends read back.
+    const QString third = text.words(2).join(u'\n');
+    for (const char* title :
+         {"Voltage (V)", "Current (A)", "Total active power TKW (kW)", "Total power factor PF"})
+        QVERIFY2(third.contains(QLatin1String(title)), qPrintable(third));
+}
+
+QTEST_MAIN(ReportDocumentTest)
+#include "tst_ReportDocument.moc"
