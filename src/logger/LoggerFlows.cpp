@@ -111,6 +111,7 @@ void LoggerFlows::startDownload(const ListedSet& set) {
     if (session_.flags.DataListFrmOpen && dataList_)
         dataList_->close();
     dataList_ = new DataListFrm(session_, &panel_);
+    dataList_->setSourceName(QStringLiteral("set %1").arg(set.number));
     dataList_->show();
     if (!logger_.DownloadRecordSet(set.number, set.records()))
         return;

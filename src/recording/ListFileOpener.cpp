@@ -9,6 +9,7 @@
 #include "WindowPlacement.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
                                           const QString& path) {
@@ -30,6 +31,7 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
         window->setCsvSource(read.kind == ListFileReader::Kind::DataList
                                  ? CsvWriter::TableSource::Logger
                                  : CsvWriter::TableSource::RealTimeList);
+        window->setSourceName(QFileInfo(path).fileName());
         window->show();
     }
     QApplication::restoreOverrideCursor();

@@ -1,5 +1,8 @@
 #include "ListFileReader.h"
 
+#include "GridModel.h"
+#include "ListFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QVarLengthArray>
@@ -201,4 +204,33 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
         result.note = QStringLiteral("%1 holds no records.").arg(shownPath);
     result.ok = true;
     return result;
+}
+
+RecordTable ListFileReader::realTimeTable(const GridModel& list, const QString& wiringText,
+                                          float pcIntervalMs) {
+    RecordTable table;
+    const TextCells& cells = list.dataCells();
+    const int columns = list.gridColumns();
+    const int rows = list.gridRows() - 1;
+    table.wireType = QStringLiteral("Wire Type :\t") + wiringText;
+    table.dateTime = QStringLiteral("Date & Time :\t") + list.cellText(1, 1) +
+                     QStringLiteral("  ") + list.cellText(1, 2);
+    table.interval = ListFileWriter::intervalLine(pcIntervalMs);
+    if (columns < fieldsNeeded(Kind::RealTimeList))
+        return table;
+    for (int r = 0; r < rows; ++r) {
+        const qsizetype first = qsizetype(r) * columns;
+        const QString number = QString::number(r + 1);
+        // As a file line is mapped: the three phases' columns, then I4 and the totals.
+        for (int page = RecordTable::U1; page <= RecordTable::U3; ++page) {
+            table.pages[page].append(number);
+            for (int k = 1; k <= RecordTable::LastColumn; ++k)
+                table.pages[page].append(cells.text(first + k + 2 + 8 * page));
+        }
+        table.pages[RecordTable::UT].append(number);
+        for (int k = 1; k < RecordTable::LastColumn; ++k)
+            table.pages[RecordTable::UT].append(cells.text(first + k + 26));
+        table.pages[RecordTable::UT].appendEmpty();
+    }
+    return table;
 }

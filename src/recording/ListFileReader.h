@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class GridModel;
+
 // Reads a list data file into a RecordTable. The first line tells the layout: "RealTimeList" is
 // read with the real-time list's columns, "DataList" and anything else with the record table's.
 // A ".mes" file (a rollover file, or the kept rows of an unsaved list) starts with the real-time
@@ -31,4 +33,9 @@ public:
 
     // Fields a table line needs for each layout.
     static int fieldsNeeded(Kind kind);
+
+    // The real-time list's rows as the record table its saved "RealTimeList" file reads back as:
+    // the same header texts, pages and record numbers.
+    static RecordTable realTimeTable(const GridModel& list, const QString& wiringText,
+                                     float pcIntervalMs);
 };

@@ -1,13 +1,15 @@
 #include "List_frm.h"
 
 #include "FileDialogs.h"
+#include "ListFileReader.h"
 #include "ListFileWriter.h"
 #include "ListPrintout.h"
 #include "Printout.h"
-#include "RecordsPrintRequest.h"
 #include "ProgressCaption.h"
 #include "RecordingLog.h"
 #include "RecordingRow.h"
+#include "RecordsPrintRequest.h"
+#include "ReportFrm.h"
 #include "Session.h"
 #include "ToolbarIcons.h"
 #include "UiServices.h"
@@ -51,14 +53,16 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
     toolbar_->setIconSize(QSize(20, 20));
     toolbar_->setAutoFillBackground(true);
     toolbar_->setPalette(QApplication::palette());
-    for (const QString& key :
-         {QStringLiteral("Save"), QStringLiteral("ExportCsv"), QStringLiteral("Print")}) {
+    for (const QString& key : {QStringLiteral("Save"), QStringLiteral("ExportCsv"),
+                               QStringLiteral("Print"), QStringLiteral("Report")}) {
         QAction* action = toolbar_->addAction(ToolbarIcons::forKey(key), key);
         action->setObjectName(key);
         action->setToolTip(key == QLatin1String("Save") ? QStringLiteral("Save As") : key);
         if (key == QLatin1String("ExportCsv")) {
             action->setText(QStringLiteral("Export CSV"));
             action->setToolTip(QStringLiteral("Export CSV"));
+        } else if (key == QLatin1String("Report")) {
+            action->setToolTip(QStringLiteral("Power quality report"));
         }
     }
     connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
@@ -68,6 +72,8 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
             exportCsv();
         else if (action->objectName() == QLatin1String("Print"))
             print();
+        else if (action->objectName() == QLatin1String("Report"))
+            report();
     });
     layout->addWidget(toolbar_);
 
@@ -181,6 +187,14 @@ void List_frm::exportCsv() {
         qCWarning(lcRecording) << "exporting the list failed:" << error;
         session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
     }
+}
+
+void List_frm::report() {
+    // The list's powers are in units, or kilo-units marked " k".
+    ReportFrm::open(
+        session_.ui, this,
+        ListFileReader::realTimeTable(grid_->cells(), wiringText(), session_.PcIntervalMs),
+        {QStringLiteral("real-time list"), false});
 }
 
 void List_frm::print() {

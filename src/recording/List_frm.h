@@ -38,6 +38,8 @@ public:
     // "Print": the printer dialog; the list's rows as they are when the user confirms it go to
     // the printer, while recording goes on. The caption counts the printed rows meanwhile.
     void print();
+    // "Report": the power quality report of the samples so far, in a preview window.
+    void report();
     // The rows were written elsewhere (a ".mes" rollover file): the journal is no longer needed.
     void rowsSecured();
 

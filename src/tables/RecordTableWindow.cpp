@@ -7,6 +7,7 @@
 #include "ProgressCaption.h"
 #include "RecordTablePrintout.h"
 #include "RecordsPrintRequest.h"
+#include "ReportFrm.h"
 #include "Session.h"
 #include "TablesLog.h"
 #include "ToolbarIcons.h"
@@ -87,9 +88,11 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     toolbar_->setIconSize(QSize(24, 24));
     const QString exportKey = QStringLiteral("ExportCsv");
+    const QString reportKey = QStringLiteral("Report");
     const QStringList keys =
-        dataList ? QStringList{QStringLiteral("Save"), exportKey, QStringLiteral("Print")}
-                 : QStringList{exportKey, QStringLiteral("Print"), QStringLiteral("Plot")};
+        dataList
+            ? QStringList{QStringLiteral("Save"), exportKey, QStringLiteral("Print"), reportKey}
+            : QStringList{exportKey, QStringLiteral("Print"), QStringLiteral("Plot"), reportKey};
     for (const QString& key : keys) {
         QAction* action = toolbar_->addAction(ToolbarIcons::forKey(key), key);
         action->setObjectName(key);
@@ -97,6 +100,8 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
         if (key == exportKey) {
             action->setText(QStringLiteral("Export CSV"));
             action->setToolTip(QStringLiteral("Export CSV"));
+        } else if (key == reportKey) {
+            action->setToolTip(QStringLiteral("Power quality report"));
         }
     }
     connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
@@ -108,6 +113,8 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
             exportCsv();
         else if (action->objectName() == QLatin1String("Print"))
             print();
+        else if (action->objectName() == QLatin1String("Report"))
+            report();
     });
     layout->addWidget(toolbar_);
 
@@ -330,6 +337,12 @@ void RecordTableWindow::exportCsv() {
         qCWarning(lcTables) << "exporting the table failed:" << error;
         session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
     }
+}
+
+void RecordTableWindow::report() {
+    // The logger's texts (and files written from them) hold powers in kilo-units.
+    ReportFrm::open(session_.ui, this, table(),
+                    {sourceName(), csvSource_ == CsvWriter::TableSource::Logger});
 }
 
 void RecordTableWindow::print() {

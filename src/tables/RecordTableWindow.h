@@ -61,6 +61,11 @@ public:
     // "Print": asks which phase, then the printer dialog; that page of the table as it is when
     // the user confirms goes to the printer. The caption counts the printed records meanwhile.
     void print();
+    // "Report": the power quality report of the table in a preview window.
+    void report();
+    // What the report names as the table's source: the file name, or "set n".
+    void setSourceName(const QString& name) { sourceName_ = name; }
+    QString sourceName() const { return sourceName_.isEmpty() ? windowTitle() : sourceName_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +89,7 @@ private:
     QHBoxLayout* labelRow_ = nullptr;
     bool flagCleared_ = false;
     CsvWriter::TableSource csvSource_ = CsvWriter::TableSource::Logger;
+    QString sourceName_;
 };
 
 class DataListFrm : public RecordTableWindow {
