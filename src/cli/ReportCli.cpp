@@ -40,7 +40,9 @@ void ReportCli::start() {
     const QString shown = QDir::toNativeSeparators(command_.input);
     const ListFileReader::Result read = ListFileReader::OpenListFile(command_.input);
     if (!read.ok) {
-        end(CliExit::NoData, read.error + QStringLiteral(" No report was written."));
+        const QString reason =
+            read.error.endsWith(QLatin1Char('.')) ? read.error : read.error + u'.';
+        end(CliExit::NoData, reason + QStringLiteral(" No report was written."));
         return;
     }
     if (read.table.recordCount() == 0) {
