@@ -11,9 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QTest>
+#include <QToolBar>
 
 using namespace Quantity;
 
@@ -30,6 +33,7 @@ private slots:
     void nominalVoltageIsChosenOrTyped();
     void emptyTableIsToldAndOpensNothing();
     void realTimeListReportsItsRowsAsItsSavedFileWould();
+    void windowsAsPictures();
 
 private:
     ReportFrm* openReport(RecordTableWindow& window);
@@ -203,6 +207,28 @@ void ReportFrmTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     for (int r = 0; r < saved.recordCount(); ++r)
         QCOMPARE(shown.row(r), saved.row(r));
     list->rowsSecured();
+}
+
+void ReportFrmTest::windowsAsPictures() {
+    auto* window = new FileListFrm(*f_->session);
+    window->setTable(reportTable(600, {{V1, QStringList(600, QStringLiteral("230.0"))},
+                                       {TKW, QStringList(600, QStringLiteral("10.000"))}}));
+    window->setSourceName(QStringLiteral("site.tlg"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* button = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"))
+                       ->widgetForAction(window->toolbarAction(QStringLiteral("Report")));
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->accessibleName().isEmpty() ? button->toolTip() : button->accessibleName(),
+             QStringLiteral("Power quality report"));
+    QVERIFY(window->grab().save(
+        QDir::temp().filePath(QStringLiteral("tarnwell-FileListFrm-report.png"))));
+
+    ReportFrm* report = openReport(*window);
+    QVERIFY(report);
+    QVERIFY(QTest::qWaitForWindowExposed(report));
+    QTRY_COMPARE(report->preview().pageCount(), ReportDocument::PageCount);
+    QVERIFY(report->grab().save(QDir::temp().filePath(QStringLiteral("tarnwell-ReportFrm.png"))));
 }
 
 QTEST_MAIN(ReportFrmTest)
