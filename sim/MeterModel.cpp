@@ -127,6 +127,11 @@ void MeterModel::setFault(Fault fault, int stallAfterBytes) {
     qCDebug(lcSim) << "fault" << int(fault) << stallAfter_;
 }
 
+void MeterModel::setPause(int afterBytes, int ms) {
+    setFault(Fault::Pause, afterBytes);
+    pauseMs_ = qMax(0, ms);
+}
+
 QList<MeterModel::Reply> MeterModel::feed(const QByteArray& bytes) {
     pending_ += bytes;
     QList<Reply> replies;
@@ -182,6 +187,12 @@ MeterModel::Reply MeterModel::applyFault(QByteArray bytes, bool isLiveFrame,
     case Fault::Stall:
         if (isRecordSet)
             bytes.truncate(stallAfter_);
+        break;
+    case Fault::Pause:
+        if (isRecordSet && stallAfter_ < bytes.size()) {
+            reply.pauseAt = stallAfter_;
+            reply.pauseMs = pauseMs_;
+        }
         break;
     }
     reply.bytes = bytes;

@@ -36,6 +36,7 @@ public:
         Noisy,    // stray bytes follow every answer
         Slow,     // every answer starts later than the PC's 0.2 s answer window
         Stall,    // a record set download stops after `stallAfterBytes` bytes
+        Pause,    // a record set download pauses after some bytes, then sends the rest
     };
 
     // The front keys, one bit each, as the "B" frame carries them.
@@ -69,6 +70,9 @@ public:
     struct Reply {
         QByteArray bytes;
         int delayMs = 0;
+        // After this many bytes the line goes silent for `pauseMs`, then the rest follows.
+        int pauseAt = -1;
+        int pauseMs = 0;
     };
 
     static constexpr int FrameBytes = 8;
@@ -140,6 +144,9 @@ public:
     Fault fault() const { return fault_; }
     void setFault(Fault fault, int stallAfterBytes = 0);
     int stallAfterBytes() const { return stallAfter_; }
+    // Fault::Pause: a record set's text stops after `afterBytes` bytes for `ms`, then goes on.
+    void setPause(int afterBytes, int ms);
+    int pauseMs() const { return pauseMs_; }
 
     // The live frame the meter would send now, before any fault is applied.
     QByteArray liveFrame();
@@ -182,6 +189,7 @@ private:
 
     Fault fault_ = Fault::None;
     int stallAfter_ = 0;
+    int pauseMs_ = 0;
 
     QByteArray pending_;
     std::optional<LiveValues> held_;   // frozen by HOLD

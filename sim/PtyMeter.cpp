@@ -115,7 +115,17 @@ void PtyMeter::readFrames() {
         for (const MeterModel::Reply& reply : replies) {
             if (reply.bytes.isEmpty())
                 continue;
-            queue_.enqueue({reply.bytes, clock_.elapsed() + reply.delayMs});
+            const qint64 due = clock_.elapsed() + reply.delayMs;
+            if (reply.pauseAt >= 0 && reply.pauseAt < reply.bytes.size()) {
+                if (reply.pauseAt == 0) {
+                    queue_.enqueue({reply.bytes, due + reply.pauseMs});
+                    continue;
+                }
+                queue_.enqueue({reply.bytes.left(reply.pauseAt), due});
+                queue_.enqueue({reply.bytes.mid(reply.pauseAt), due, false, reply.pauseMs});
+                continue;
+            }
+            queue_.enqueue({reply.bytes, due});
         }
     }
     scheduleWrite();
@@ -169,9 +179,16 @@ void PtyMeter::writeDue() {
         if (pacing_)
             lineFreeAtUs_ += qint64(double(n) * 1e6 / BytesPerSecond);
         head.bytes.remove(0, n);
-        if (head.bytes.isEmpty())
+        if (head.bytes.isEmpty()) {
             queue_.dequeue();
-        else if (n < allowed) {
+            // The rest of a pausing answer is due once the part before it has left the line.
+            if (!queue_.isEmpty() && queue_.head().gapMs >= 0 && !queue_.head().started) {
+                const qint64 lineDoneMs =
+                    pacing_ ? std::max(clock_.elapsed(), lineFreeAtUs_ / 1000) : clock_.elapsed();
+                queue_.head().notBeforeMs = lineDoneMs + queue_.head().gapMs;
+                queue_.head().gapMs = -1;
+            }
+        } else if (n < allowed) {
             writeNotifier_->setEnabled(true);
             return;
         }

@@ -47,6 +47,8 @@ private:
         QByteArray bytes;
         qint64 notBeforeMs = 0;
         bool started = false;
+        // The rest of an answer that pauses: it follows this long after the part before it ends.
+        int gapMs = -1;
     };
 
     void readFrames();

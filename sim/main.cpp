@@ -1,6 +1,7 @@
 // metersim: a simulated meter on a pseudo-terminal. Prints the terminal's path and serves it
 // until SIGTERM or SIGINT. Commands on stdin switch faults and state while it runs:
-//   fault none|silent|short|unmarked|noisy|slow|stall=N   wiring 0..4   key <hex mask>
+//   fault none|silent|short|unmarked|noisy|slow|stall=N|pause=N,SECONDS   wiring 0..4
+//   key <hex mask>
 //   single-records N   record-sets N   records-per-set N   pacing on|off
 //   harmonics mixed|drive|clean|polluted   harmonic ORDER VOLT% [CURRENT%]
 #include "MeterModel.h"
@@ -20,7 +21,8 @@ namespace {
 
 struct FaultOption {
     MeterModel::Fault fault = MeterModel::Fault::None;
-    int stallAfter = 0;
+    int stallAfter = 0; // or, for a pause, the bytes before it
+    int pauseMs = 0;
     bool ok = true;
 };
 
@@ -29,7 +31,17 @@ FaultOption parseFault(const QString& text) {
     if (text.startsWith(QLatin1String("stall="))) {
         bool ok = false;
         const int n = text.mid(6).toInt(&ok);
-        return {F::Stall, n, ok && n >= 0};
+        return {F::Stall, n, 0, ok && n >= 0};
+    }
+    if (text.startsWith(QLatin1String("pause="))) {
+        // pause=BYTES,SECONDS: the record set stops after BYTES bytes, then goes on.
+        const QStringList parts = text.mid(6).split(u',');
+        bool bytesOk = false, secondsOk = false;
+        const int n = parts.value(0).toInt(&bytesOk);
+        const double seconds = parts.value(1).toDouble(&secondsOk);
+        const bool ok =
+            parts.size() == 2 && bytesOk && secondsOk && n >= 0 && seconds >= 0 && seconds <= 3600;
+        return {F::Pause, n, int(seconds * 1000 + 0.5), ok};
     }
     static const QList<QPair<QString, F>> names = {
         {QStringLiteral("none"), F::None},   {QStringLiteral("silent"), F::Silent},
@@ -38,8 +50,15 @@ FaultOption parseFault(const QString& text) {
     };
     for (const auto& [name, fault] : names)
         if (text == name)
-            return {fault, 0, true};
-    return {F::None, 0, false};
+            return {fault, 0, 0, true};
+    return {F::None, 0, 0, false};
+}
+
+void applyFault(MeterModel& model, const FaultOption& f) {
+    if (f.fault == MeterModel::Fault::Pause)
+        model.setPause(f.stallAfter, f.pauseMs);
+    else
+        model.setFault(f.fault, f.stallAfter);
 }
 
 bool readCount(const QCommandLineParser& parser, const QString& name, int max, int& out) {
@@ -66,7 +85,7 @@ QString control(const QString& line, MeterModel& model, PtyMeter& meter) {
         const FaultOption f = parseFault(arg);
         if (!f.ok)
             return QStringLiteral("unknown fault ") + arg;
-        model.setFault(f.fault, f.stallAfter);
+        applyFault(model, f);
         return {};
     }
     if (what == QLatin1String("pacing")) {
@@ -146,7 +165,8 @@ int main(int argc, char* argv[]) {
          QStringLiteral("path")},
         {QStringLiteral("no-pacing"), QStringLiteral("Send answers at once, not at 19200 baud.")},
         {QStringLiteral("fault"),
-         QStringLiteral("silent, short, unmarked, noisy, slow or stall=<bytes>."),
+         QStringLiteral("silent, short, unmarked, noisy, slow, stall=<bytes> or "
+                        "pause=<bytes>,<seconds>."),
          QStringLiteral("fault")},
         {QStringLiteral("single-records"), QStringLiteral("Single records held (0..255)."),
          QStringLiteral("n")},
@@ -184,7 +204,7 @@ int main(int argc, char* argv[]) {
             err << "metersim: unknown fault " << parser.value(QStringLiteral("fault")) << "\n";
             return 2;
         }
-        model.setFault(f.fault, f.stallAfter);
+        applyFault(model, f);
     }
 
     PtyMeter meter(model);

@@ -53,6 +53,14 @@ void LoggerCli::start() {
 }
 
 void LoggerCli::stop() {
+    // A second Ctrl-C does not wait for the line any longer.
+    if (ended_) {
+        if (quietWait_.isActive()) {
+            quietWait_.stop();
+            emit finished(endCode_, endMessage_);
+        }
+        return;
+    }
     if (logger_.downloading()) {
         stopping_ = true;
         logger_.cancelDownload();
@@ -184,6 +192,12 @@ void LoggerCli::download() {
                     QStringLiteral("the meter does not tell the length of set %1").arg(set));
                 return;
             }
+            if (*info.byteSize < RecordSetHeaderBytes + LoggedRecordBytes) {
+                end(CliExit::NotWritten,
+                    QStringLiteral("the meter reports no records for set %1; nothing written")
+                        .arg(set));
+                return;
+            }
             const double records = LoggerAnswers::recordsOfLength(*info.byteSize);
             setStart_ = info.dateTime.value_or(QString());
             if (!command_.quiet) {
@@ -194,7 +208,7 @@ void LoggerCli::download() {
                             progress_->update(received, expected);
                         });
             }
-            if (!logger_.DownloadRecordSet(set, records))
+            if (!logger_.DownloadRecordSet(set, records, setStart_))
                 end(CliExit::Usage, QStringLiteral("set %1 cannot be downloaded").arg(set));
         });
 }
@@ -202,12 +216,14 @@ void LoggerCli::download() {
 void LoggerCli::downloadEnded(const DownloadOutcome& out) {
     if (progress_)
         progress_->finish();
-    if (out.end == ExchangeEnd::Cancelled || stopping_) {
-        end(CliExit::NotWritten, QStringLiteral("download of set %1 cancelled after %2 of %3 "
-                                                "bytes; nothing written")
-                                     .arg(out.set)
-                                     .arg(out.received)
-                                     .arg(out.expected));
+    if (!out.refused.isEmpty()) {
+        end(CliExit::NoMeter, QStringLiteral("what arrived is not set %1 as the meter lists it "
+                                             "(%2; %3 bytes where the set has %4); nothing "
+                                             "written")
+                                  .arg(out.set)
+                                  .arg(out.refused)
+                                  .arg(out.received)
+                                  .arg(out.expected));
         return;
     }
     QString error;
@@ -219,14 +235,19 @@ void LoggerCli::downloadEnded(const DownloadOutcome& out) {
         return;
     }
     if (!out.ok()) {
-        // What arrived whole is kept, as the window shows it; the status tells it is not all.
-        end(CliExit::NoMeter, QStringLiteral("the meter stopped sending: %1 of %2 bytes of set %3 "
-                                             "arrived; the %4 whole records received were "
-                                             "written")
-                                  .arg(out.received)
-                                  .arg(out.expected)
-                                  .arg(out.set)
-                                  .arg(out.rows()));
+        // What arrived whole is kept, as the window shows it; the message tells it is not all.
+        const QString arrived = QStringLiteral("%1 of %2 bytes of set %3 arrived; the %4 whole "
+                                               "records received were written")
+                                    .arg(out.received)
+                                    .arg(out.expected)
+                                    .arg(out.set)
+                                    .arg(out.rows());
+        if (out.end == ExchangeEnd::Cancelled || stopping_)
+            end(CliExit::Done, QStringLiteral("stopped: ") + arrived); // as asked, like `live`
+        else if (out.end == ExchangeEnd::Stalled)
+            end(CliExit::NoMeter, QStringLiteral("the meter stopped sending: ") + arrived);
+        else
+            end(CliExit::NoMeter, QStringLiteral("the port failed: ") + arrived);
         return;
     }
     end(CliExit::Done);
@@ -314,5 +335,30 @@ void LoggerCli::end(CliExit code, const QString& message) {
         return;
     ended_ = true;
     out_.flush();
-    emit finished(code, message);
+    endCode_ = code;
+    endMessage_ = message;
+    // A download cut short leaves the meter sending the rest of its set, which the next command
+    // would read as its answer: the run ends once the link has seen the line quiet, or after
+    // QuietWaitMs at most.
+    if (session_.link.idle()) {
+        emit finished(code, message);
+        return;
+    }
+    if (!command_.quiet)
+        message_(QStringLiteral("waiting for the meter to stop sending (at most %1 s; Ctrl-C "
+                                "again ends at once)")
+                     .arg(QuietWaitMs / 1000));
+    quietWaited_.start();
+    quietWait_.setInterval(50);
+    connect(&quietWait_, &QTimer::timeout, this, [this] {
+        const bool quiet = session_.link.idle();
+        if (!quiet && quietWaited_.elapsed() < QuietWaitMs)
+            return;
+        quietWait_.stop();
+        if (!quiet)
+            message_(QStringLiteral("the meter was still sending; give it a moment before the "
+                                    "next command"));
+        emit finished(endCode_, endMessage_);
+    });
+    quietWait_.start();
 }

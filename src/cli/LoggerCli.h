@@ -4,9 +4,11 @@
 #include "CliProgress.h"
 #include "DataLogger.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTextStream>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,8 @@ class LoggerCli : public QObject {
 public:
     // A clear is checked by reading the counts again this long after it was sent.
     static constexpr int ClearSettleMs = 500;
+    // At its end a run waits at most this long for the meter to stop sending.
+    static constexpr int QuietWaitMs = 10000;
 
     using Message = std::function<void(const QString&)>;
 
@@ -29,7 +33,8 @@ public:
               QObject* parent = nullptr);
 
     void start();
-    // A download under way is cancelled and nothing is written; anything else just ends.
+    // A download under way is cancelled and the whole records received are written; anything
+    // else just ends. Once ended, a stop ends the wait for a quiet line.
     void stop();
 
     // The single record as one CSV row: record number, wiring, time, the 31 values.
@@ -64,4 +69,8 @@ private:
     bool memoryRead_ = false;
     bool stopping_ = false;
     bool ended_ = false;
+    CliExit endCode_ = CliExit::Done;
+    QString endMessage_;
+    QTimer quietWait_;
+    QElapsedTimer quietWaited_;
 };

@@ -3,9 +3,6 @@
 Q_LOGGING_CATEGORY(lcLink, "meter.link", QtWarningMsg)
 
 namespace {
-// After a long exchange that ended before its last byte, the meter may still be sending: the next
-// exchange waits until the line has been quiet this long, so none of those bytes reach it.
-constexpr int QuietMs = 200;
 // A meter that never stops sending does not hold the queue for longer than this.
 constexpr int QuietLimitMs = 60000;
 } // namespace
@@ -115,7 +112,7 @@ void MeterLink::Cancel(ExchangeId id) {
     if (current_ && current_->id == id) {
         qCDebug(lcLink) << "cancelled under way after" << gathered_.size() << "bytes";
         if (current_->kind != Kind::Send && !settling_)
-            quieting_ = true; // the meter goes on sending what it was asked for
+            DrainUntilQuiet(QuietAfterCancelMs); // the meter goes on sending what it was asked for
         finish(ExchangeEnd::Cancelled, gathered_);
         return;
     }
@@ -130,6 +127,14 @@ void MeterLink::Cancel(ExchangeId id) {
     }
 }
 
+void MeterLink::DrainUntilQuiet(int quietMs) {
+    // A drain already under way keeps the longer of the two quiet times.
+    quietMs_ = quieting_ ? qMax(quietMs_, quietMs) : qMax(1, quietMs);
+    quieting_ = true;
+    if (!current_ && !kick_.isActive() && !window_.isActive())
+        kick_.start();
+}
+
 void MeterLink::startNext() {
     if (current_)
         return;
@@ -139,7 +144,7 @@ void MeterLink::startNext() {
         quietSince_.start();
         if (!quietFor_.isValid())
             quietFor_.start();
-        window_.start(QuietMs);
+        window_.start(quietMs_);
         return;
     }
     if (queue_.empty())
@@ -207,14 +212,14 @@ bool MeterLink::writeFrame() {
 void MeterLink::answerWindowOver() {
     if (quieting_) {
         ReadInput();
-        const bool lineQuiet = quietSince_.elapsed() >= QuietMs;
+        const bool lineQuiet = quietSince_.elapsed() >= quietMs_;
         if (lineQuiet || quietFor_.elapsed() >= QuietLimitMs || !port_->isOpen()) {
             quieting_ = false;
             quietFor_.invalidate();
             if (!queue_.empty())
                 kick_.start();
         } else {
-            window_.start(int(QuietMs - quietSince_.elapsed()));
+            window_.start(int(quietMs_ - quietSince_.elapsed()));
         }
         return;
     }
@@ -240,6 +245,9 @@ void MeterLink::answerWindowOver() {
             return;
         qCDebug(lcLink) << "stalled after" << gathered_.size() << "of"
                         << current_->gather.expectedBytes << "bytes";
+        // A meter that only paused goes on with the set later: none of it may reach the next
+        // exchange.
+        DrainUntilQuiet(QuietAfterStallMs);
         finish(ExchangeEnd::Stalled, gathered_);
         break;
     }

@@ -46,8 +46,8 @@ struct ExchangeResult {
 //     ...
 //     link.Cancel(id); // from a Cancel button: the handler gets Cancelled
 //
-// Exchanges queued meanwhile (the polling tick, a key) wait until it has ended; after a cancel
-// they also wait until the meter has stopped sending, so none of its bytes reach them.
+// Exchanges queued meanwhile (the polling tick, a key) wait until it has ended; after a cancel or
+// a stall they also wait until the meter has stopped sending, so none of its bytes reach them.
 struct LongExchange {
     CommandFrame frame;
     // Ends Done as soon as this many bytes (or more: surplus bytes are kept) have arrived.
@@ -80,6 +80,12 @@ public:
     static constexpr const char* LineSettings = "19200,n,8,1";
     static constexpr int AnswerWindowMs = 200;
     static constexpr int ReopenIntervalMs = 1000;
+    // After a long exchange is cancelled the meter is still sending: the next exchange waits
+    // until the line has been quiet this long.
+    static constexpr int QuietAfterCancelMs = 200;
+    // After a stall the meter has been silent for the whole stall time already, and may yet go
+    // on: the next exchange waits until it has been quiet this much longer.
+    static constexpr int QuietAfterStallMs = 2000;
 
     using Handler = std::function<void(const ExchangeResult&)>;
     using ExchangeId = quint64;
@@ -103,6 +109,9 @@ public:
     // A queued exchange is dropped, one under way ends now; either ends Cancelled. An exchange
     // that has already ended is left alone.
     void Cancel(ExchangeId id);
+    // The next exchange waits until no byte has arrived for `quietMs`; whatever arrives until
+    // then is dropped. For a caller that found bytes on the line that were not its own.
+    void DrainUntilQuiet(int quietMs);
 
     // Nothing queued and nothing under way.
     bool idle() const { return !current_ && queue_.empty() && !quieting_; }
@@ -161,6 +170,7 @@ private:
     bool failurePending_ = false;
     // After a long exchange cut short: dropping what the meter still sends until the line is quiet.
     bool quieting_ = false;
+    int quietMs_ = QuietAfterCancelMs;
     QElapsedTimer quietSince_;
     QElapsedTimer quietFor_;
     // Remembered from the last OpenPort, so that a closed port can be opened again.

@@ -1,6 +1,7 @@
 #include "DataLogger.h"
 
 #include "LoggerLog.h"
+#include "RecordSetCheck.h"
 #include "RecordSetParser.h"
 #include "Session.h"
 
@@ -27,46 +28,58 @@ void DataLogger::ListRecordSets() {
     const quint64 listing = ++lastListing_;
     listing_ = listing;
     session_.SuspendPolling(PollingHold::Listing);
-    session_.link.Transact(LoggerFrames::MemorySize(), this,
-                           [this, listing](const ExchangeResult& r) {
-                               if (listing_ != listing)
-                                   return;
-                               const MemorySizes m = LoggerAnswers::memorySizes(r.answer);
-                               if (m.size)
-                                   MemorySizeText = *m.size;
-                               if (m.remain)
-                                   MemoryRemainText = *m.remain;
-                               emit memorySizeRead(MemorySizeText, MemoryRemainText);
-                               listNext(listing, 1);
-                           });
+    listingExchange_ = session_.link.Transact(
+        LoggerFrames::MemorySize(), this, [this, listing](const ExchangeResult& r) {
+            if (listing_ != listing)
+                return;
+            const MemorySizes m = LoggerAnswers::memorySizes(r.answer);
+            if (m.size)
+                MemorySizeText = *m.size;
+            if (m.remain)
+                MemoryRemainText = *m.remain;
+            emit memorySizeRead(MemorySizeText, MemoryRemainText);
+            listNext(listing, 1);
+        });
 }
 
 void DataLogger::listNext(quint64 listing, int n) {
     const int count = session_.RecordSetCount;
     if (n > count) {
         listing_ = 0;
+        listingExchange_ = 0;
         session_.ResumePolling(PollingHold::Listing);
         emit listingEnded();
         return;
     }
-    session_.link.Transact(LoggerFrames::SetInfo(std::uint8_t(n)), this,
-                           [this, listing, n, count](const ExchangeResult& r) {
-                               if (listing_ != listing)
-                                   return;
-                               const SetInfo info = LoggerAnswers::setInfo(r.answer);
-                               ListedSet set;
-                               set.number = n;
-                               set.byteSize = info.byteSize;
-                               set.dateTime = info.dateTime.value_or(QString());
-                               if (!info.byteSize)
-                                   qCWarning(lcLogger)
-                                       << "no length for set" << n << r.answer.toHex(' ');
-                               emit setListed(set, count);
-                               listNext(listing, n + 1);
-                           });
+    listingExchange_ =
+        session_.link.Transact(LoggerFrames::SetInfo(std::uint8_t(n)), this,
+                               [this, listing, n, count](const ExchangeResult& r) {
+                                   if (listing_ != listing)
+                                       return;
+                                   const SetInfo info = LoggerAnswers::setInfo(r.answer);
+                                   ListedSet set;
+                                   set.number = n;
+                                   set.byteSize = info.byteSize;
+                                   set.dateTime = info.dateTime.value_or(QString());
+                                   if (!info.byteSize)
+                                       qCWarning(lcLogger)
+                                           << "no length for set" << n << r.answer.toHex(' ');
+                                   emit setListed(set, count);
+                                   listNext(listing, n + 1);
+                               });
 }
 
-bool DataLogger::DownloadRecordSet(int set, double records) {
+void DataLogger::cancelListing() {
+    if (listing_ == 0)
+        return;
+    qCDebug(lcLogger) << "listing cancelled";
+    listing_ = 0;
+    // Its handler sees the listing gone and queues nothing more.
+    session_.link.Cancel(std::exchange(listingExchange_, 0));
+    session_.ResumePolling(PollingHold::Listing);
+}
+
+bool DataLogger::DownloadRecordSet(int set, double records, const QString& listedStart) {
     if (set < 1 || set > LastSetNumber || records < 0 || download_ != 0) {
         qCWarning(lcLogger) << "download of set" << set << "refused";
         return false;
@@ -80,8 +93,8 @@ bool DataLogger::DownloadRecordSet(int set, double records) {
         emit downloadProgress(received, expected);
     };
     const qsizetype expected = d.expectedBytes;
-    download_ =
-        session_.link.Gather(d, this, [this, set, records, expected](const ExchangeResult& r) {
+    download_ = session_.link.Gather(
+        d, this, [this, set, records, expected, listedStart](const ExchangeResult& r) {
             download_ = 0;
             DownloadOutcome out;
             out.end = r.end;
@@ -89,10 +102,22 @@ bool DataLogger::DownloadRecordSet(int set, double records) {
             out.records = records;
             out.received = r.answer.size();
             out.expected = expected;
-            // A set cut short keeps only the records that arrived whole.
-            const double rows =
-                r.ok() ? records : qMin(records, double(LoggerAnswers::wholeRecords(out.received)));
-            out.table = RecordSetParser::ParseRecordSet(r.answer, rows);
+            const RecordSetCheck::Result check =
+                RecordSetCheck::check(r.answer, listedStart, expected);
+            if (!check.ok) {
+                // Bytes of something else (the rest of a set that paused): nothing of them is
+                // shown, and the line is drained before the next exchange, as the rest may still
+                // come.
+                out.refused = check.problem;
+                qCWarning(lcLogger) << "download of set" << set << "refused:" << check.problem;
+                session_.link.DrainUntilQuiet(MeterLink::QuietAfterStallMs);
+            } else {
+                // A set cut short keeps only the records that arrived whole.
+                const double rows =
+                    r.ok() ? records
+                           : qMin(records, double(LoggerAnswers::wholeRecords(out.received)));
+                out.table = RecordSetParser::ParseRecordSet(r.answer, rows);
+            }
             qCDebug(lcLogger) << "download of set" << set << "ended" << int(r.end) << out.received
                               << "of" << expected;
             session_.ResumePolling(PollingHold::Download);

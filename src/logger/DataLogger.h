@@ -35,7 +35,10 @@ struct DownloadOutcome {
     qsizetype received = 0; // bytes
     qsizetype expected = 0;
     RecordTable table;
-    bool ok() const { return end == ExchangeEnd::Done; }
+    // Not empty when what arrived is not the set asked for (the table is then empty): what
+    // arrived instead, for the user.
+    QString refused;
+    bool ok() const { return end == ExchangeEnd::Done && refused.isEmpty(); }
     int rows() const { return table.recordCount(); }
 };
 
@@ -64,15 +67,21 @@ public:
     void ReadLoggerCounts(QObject* context, std::function<void()> done);
 
     // "F" 7, then "F" 4 n 1 for every set the counts tell of, each reported as it arrives;
-    // resumes polling at its end. A new listing drops what is left of an older one.
+    // holds polling until its end. A new listing drops what is left of an older one.
     void ListRecordSets();
     bool listing() const { return listing_ != 0; }
+    // Ends a running listing now: its frames still queued are dropped and polling may resume.
+    // listingEnded is not emitted.
+    void cancelListing();
     QString MemorySizeText;
     QString MemoryRemainText;
 
     // Downloads set `set` of `records` records and decodes it. False (and nothing sent) for a set
-    // number outside 1..255, or while another download runs.
-    bool DownloadRecordSet(int set, double records);
+    // number outside 1..255, or while another download runs. What arrives is checked against the
+    // set asked for (RecordSetCheck), with its start as the listing gave it (`listedStart`, empty
+    // when the meter did not tell); bytes that are not that set are refused, not decoded, and the
+    // line is drained before anything else is sent.
+    bool DownloadRecordSet(int set, double records, const QString& listedStart = QString());
     bool downloading() const { return download_ != 0; }
     // Ends a running download; the whole records received so far are decoded.
     void cancelDownload();
@@ -100,6 +109,7 @@ private:
     Session& session_;
     quint64 listing_ = 0;
     quint64 lastListing_ = 0;
+    MeterLink::ExchangeId listingExchange_ = 0;
     MeterLink::ExchangeId download_ = 0;
 };
 

@@ -46,7 +46,11 @@ LoggerFlows::LoggerFlows(Session& session, QMainWindow& panel, std::function<voi
         if (!memory_)
             return;
         memory_->addSet(set);
-        memory_->setProcessText(LoggerProgress::loading(set.number, count));
+        memory_->showListed(set.number, count);
+    });
+    connect(&logger_, &DataLogger::listingEnded, this, [this] {
+        if (memory_)
+            memory_->setListing(false);
     });
     connect(&logger_, &DataLogger::downloadProgress, this,
             [this](qsizetype received, qsizetype expected) {
@@ -90,12 +94,33 @@ void LoggerFlows::SDMemory() {
             memory_->close();
         memory_ = new MemoryFrm(session_, &panel_);
         connect(memory_, &MemoryFrm::setChosen, this, &LoggerFlows::startDownload);
-        connect(memory_, &MemoryFrm::cancelRequested, &logger_, &DataLogger::cancelDownload);
-        // Closing the window stops its download; the records received still reach DataListFrm.
-        connect(memory_, &MemoryFrm::closing, &logger_, &DataLogger::cancelDownload);
+        connect(memory_, &MemoryFrm::cancelRequested, this, &LoggerFlows::cancelRequested);
+        // Closing the window stops its listing and its download; the records received still
+        // reach DataListFrm.
+        connect(memory_, &MemoryFrm::closing, &logger_, [this] {
+            logger_.cancelListing();
+            logger_.cancelDownload();
+        });
         memory_->show();
+        memory_->setListing(true);
         logger_.ListRecordSets();
     });
+}
+
+void LoggerFlows::cancelRequested() {
+    if (logger_.downloading()) {
+        logger_.cancelDownload();
+        return;
+    }
+    if (!logger_.listing())
+        return;
+    logger_.cancelListing();
+    if (memory_) {
+        memory_->setListing(false);
+        memory_->setProcessText(QStringLiteral("Listing stopped at %1 / %2")
+                                    .arg(memory_->sets().size())
+                                    .arg(session_.RecordSetCount));
+    }
 }
 
 void LoggerFlows::startDownload(const ListedSet& set) {
@@ -103,9 +128,14 @@ void LoggerFlows::startDownload(const ListedSet& set) {
         return;
     if (!set.byteSize) {
         tell(memory_, QStringLiteral("The meter did not tell the length of set %1, so it "
-                                          "cannot be downloaded. Press Data Logger to list the "
-                                          "sets again.")
-                               .arg(set.number));
+                                     "cannot be downloaded. Press Data Logger to list the "
+                                     "sets again.")
+                          .arg(set.number));
+        return;
+    }
+    // A header alone (or less) holds no record: there is nothing to show in a table.
+    if (*set.byteSize < RecordSetHeaderBytes + LoggedRecordBytes) {
+        tell(memory_, QStringLiteral("The meter reports no records for set %1.").arg(set.number));
         return;
     }
     if (session_.flags.DataListFrmOpen && dataList_)
@@ -113,7 +143,7 @@ void LoggerFlows::startDownload(const ListedSet& set) {
     dataList_ = new DataListFrm(session_, &panel_);
     dataList_->setSourceName(QStringLiteral("set %1").arg(set.number));
     dataList_->show();
-    if (!logger_.DownloadRecordSet(set.number, set.records()))
+    if (!logger_.DownloadRecordSet(set.number, set.records(), set.dateTime))
         return;
     if (memory_) {
         memory_->setDownloading(true);
@@ -127,6 +157,29 @@ void LoggerFlows::downloadEnded(const DownloadOutcome& out) {
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
+    }
+    if (!out.refused.isEmpty()) {
+        // Nothing under the set's name: the window opened for it goes again.
+        if (dataList_)
+            dataList_->close();
+        dataList_ = nullptr;
+        if (memory_) {
+            memory_->setDownloading(false);
+            memory_->setProcessText(QStringLiteral("Not set %1: nothing shown").arg(out.set));
+        }
+        const QString message =
+            QStringLiteral("What arrived is not set %1 as the list shows it, so nothing of it is "
+                           "shown: %2. %3 bytes arrived where the set has %4. Click the set again "
+                           "to download it once more.")
+                .arg(out.set)
+                .arg(out.refused)
+                .arg(out.received)
+                .arg(out.expected);
+        qCWarning(lcLogger) << message;
+        session_.ui.message(memory_ ? static_cast<QWidget*>(memory_) : &panel_, message,
+                            UiServices::Icon::Warning, QStringLiteral("Data Logger"));
+        emit downloadShown(out);
+        return;
     }
     if (dataList_)
         dataList_->setTable(out.table);

@@ -42,6 +42,8 @@ protected:
 
 private:
     void startDownload(const ListedSet& set);
+    // MemoryFrm's Cancel: stops the download, or else the listing.
+    void cancelRequested();
     void downloadEnded(const DownloadOutcome& outcome);
     // A message box over `parent` (the main window when there is none); it does not wait.
     void tell(QWidget* parent, const QString& text);

@@ -94,7 +94,7 @@ MemoryFrm::MemoryFrm(Session& session, QWidget* mainWindow)
     ProgressBar_->setTextVisible(false);
     CancelBtn_ = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn_->setToolTip(QStringLiteral("Stop the download; the records received stay"));
+    CancelBtn_->setToolTip(QStringLiteral("Stop listing or downloading; what was received stays"));
     progressRow->addWidget(ProgressBar_, 1);
     progressRow->addWidget(CancelBtn_);
     layout->addLayout(progressRow);
@@ -156,10 +156,25 @@ void MemoryFrm::setProcessText(const QString& text) {
 
 void MemoryFrm::setDownloading(bool running) {
     GridSet_->setEnabled(!running);
+    ProgressBar_->setAccessibleName(QStringLiteral("Download progress"));
     ProgressBar_->setVisible(running);
     CancelBtn_->setVisible(running);
     if (running)
         ProgressBar_->setValue(0);
+}
+
+void MemoryFrm::setListing(bool running) {
+    ProgressBar_->setVisible(running);
+    CancelBtn_->setVisible(running);
+    ProgressBar_->setAccessibleName(running ? QStringLiteral("Listing progress")
+                                            : QStringLiteral("Download progress"));
+    if (running)
+        ProgressBar_->setValue(0);
+}
+
+void MemoryFrm::showListed(int listed, int count) {
+    Process_lbl_->setText(LoggerProgress::loading(listed, count));
+    ProgressBar_->setValue(count > 0 ? int(qMin(1.0, double(listed) / count) * 1000) : 1000);
 }
 
 void MemoryFrm::showProgress(qsizetype received, qsizetype expected) {

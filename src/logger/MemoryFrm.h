@@ -12,8 +12,9 @@ class QPushButton;
 class Session;
 
 // "Data Logger": the memory size, the remaining memory and one row per record set of the meter.
-// A click on a set's row asks for its download; while one runs the list is disabled and a
-// progress bar with a Cancel button shows how far it is.
+// A click on a set's row asks for its download. While the sets are listed, and while a download
+// runs, a progress bar with a Cancel button shows how far it is; during a download the list is
+// disabled.
 class MemoryFrm : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,9 @@ public:
     // Disables the list and shows the progress bar and Cancel while a download runs.
     void setDownloading(bool running);
     void showProgress(qsizetype received, qsizetype expected);
+    // The progress bar and Cancel while the sets are listed; `listed` of `count` so far.
+    void setListing(bool running);
+    void showListed(int listed, int count);
 
 signals:
     // A set's row was clicked (never the header row).

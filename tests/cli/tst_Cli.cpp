@@ -7,6 +7,7 @@
 #include "MeterCommands.h"
 #include "PythonCsv.h"
 #include "RawLine.h"
+#include "RecordSetParser.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"
@@ -38,7 +39,8 @@ private slots:
     void loggerDownloadEqualsTheWindowsTable();
     void loggerListAndSingleRecord();
     void stalledDownloadKeepsTheWholeRecords();
-    void stopDuringADownloadWritesNothing();
+    void ctrlCDuringADownloadKeepsTheWholeRecordsAndLeavesTheLineQuiet();
+    void aPausedSetLeavesNothingOnTheLineForTheNextRun();
     void bytesLeftOnTheLineByAnEarlierRunAreNoAnswer();
     void exitStatusAndMessage_data();
     void exitStatusAndMessage();
@@ -340,23 +342,71 @@ void CliTest::stalledDownloadKeepsTheWholeRecords() {
     QCOMPARE(rows->at(2).at(0), QStringLiteral("2"));
 }
 
-void CliTest::stopDuringADownloadWritesNothing() {
+void CliTest::ctrlCDuringADownloadKeepsTheWholeRecordsAndLeavesTheLineQuiet() {
     SimOnPty sim(/*pacing=*/true);
-    sim.model().setRecordsPerSet(200); // about 28 s at line speed
+    sim.model().setRecordsPerSet(30); // about 4.3 s at line speed
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("never.tlg"));
+    const QString path = dir.filePath(QStringLiteral("part.csv"));
     CliRun run(sim, {"--port", "COM 1", "logger", "download", "1", "-o", path});
     QVERIFY(QTest::qWaitFor(
         [&] {
             run.err += run.process.readAllStandardError();
-            return run.err.contains("set 1: 0%");
+            return run.err.contains("set 1: 20%");
         },
         10000));
-    run.process.terminate();
-    QVERIFY(run.finish());
-    QCOMPARE(run.exitCode(), 3);
-    QVERIFY2(run.err.contains("cancelled"), run.err.constData());
-    QVERIFY(!QFile::exists(path));
+    QVERIFY(::kill(pid_t(run.process.processId()), SIGINT) == 0);
+    QVERIFY(run.finish(20000));
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    // The meter was still sending the set: the run ended only once the line was quiet.
+    QVERIFY2(run.err.contains("waiting for the meter to stop sending"), run.err.constData());
+    QCOMPARE(sim.meter().bytesQueued(), 0);
+    const QRegularExpression told(QStringLiteral("stopped: (\\d+) of 8315 bytes of set 1 arrived; "
+                                                 "the (\\d+) whole records received were written"));
+    const QRegularExpressionMatch m = told.match(QString::fromLocal8Bit(run.err));
+    QVERIFY2(m.hasMatch(), run.err.constData());
+    const int records = m.captured(2).toInt();
+    QCOMPARE(records, (m.captured(1).toInt() - 215) / 270);
+    QVERIFY(records >= 5 && records < 30);
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), records + 1);
+    QCOMPARE(rows->last().at(0), QString::number(records));
+
+    // The next command finds a clean line.
+    CliRun next(sim, {"--port", "COM 1", "logger", "list"});
+    QVERIFY(next.finish());
+    QVERIFY2(next.exitCode() == 0, next.err.constData());
+}
+
+void CliTest::aPausedSetLeavesNothingOnTheLineForTheNextRun() {
+    SimOnPty sim;
+    sim.model().setRecordSetCount(2);
+    sim.model().setRecordsPerSet(5);
+    // Silent past the stall time, then the rest of set 1.
+    sim.model().setPause(215 + 270 * 2 + 30, 4000);
+    QTemporaryDir dir;
+    CliRun first(sim, {"--port", "COM 1", "logger", "download", "1", "-o",
+                       dir.filePath(QStringLiteral("one.csv"))});
+    QVERIFY(first.finish(20000));
+    QCOMPARE(first.exitCode(), 2);
+    QVERIFY2(first.err.contains("the meter stopped sending: 785 of 1565 bytes of set 1 arrived; "
+                                "the 2 whole records received were written"),
+             first.err.constData());
+    // The run waited for the rest of the set to pass before it ended.
+    QVERIFY2(first.err.contains("waiting for the meter to stop sending"), first.err.constData());
+    QCOMPARE(sim.meter().bytesQueued(), 0);
+    sim.model().setFault(MeterModel::Fault::None);
+
+    const QString two = dir.filePath(QStringLiteral("two.csv"));
+    CliRun second(sim, {"--port", "COM 1", "logger", "download", "2", "-o", two});
+    QVERIFY(second.finish());
+    QVERIFY2(second.exitCode() == 0, second.err.constData());
+    const auto rows = readWithPythonCsv(two);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 6);
+    const RecordTable expected = RecordSetParser::ParseRecordSet(sim.model().recordSetText(2), 5);
+    QCOMPARE(rows->at(5).at(0), QStringLiteral("5"));
+    QVERIFY(rows->at(5).contains(expected.cell(4, RecordTable::U1, 1)));
 }
 
 void CliTest::bytesLeftOnTheLineByAnEarlierRunAreNoAnswer() {

@@ -124,6 +124,7 @@ private slots:
     void portHeldByAnotherIsToldApart();
     void longExchangeGathersToTheExpectedLengthWithProgress();
     void longExchangeStallsCancelsAndLeavesTheLineClean();
+    void afterAStallTheLateBytesOfAPausedSetReachNoExchange();
     void longExchangeTakesBytesToldOfInsideItsOwnRead();
     void portThatFailsUnderWayIsClosedAndComesBackWithTheDevice();
     void meterCommandsOverTheLine();
@@ -441,6 +442,32 @@ void MeterLinkTest::longExchangeStallsCancelsAndLeavesTheLineClean() {
     QCOMPARE(next.result().answer.size(), 141);
     QCOMPARE(quint8(next.result().answer.at(0)), 0x45);
     QVERIFY(!t.writes.last().bytes.startsWith('C'));
+}
+
+void MeterLinkTest::afterAStallTheLateBytesOfAPausedSetReachNoExchange() {
+    LinkOnSim t;
+    QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
+    MeterModel& meter = t.sim.model();
+    const int expected = recordSetBytes(meter);
+    // Silent past the stall time, then the rest of the set: within the quiet time after a stall.
+    meter.setPause(300, 1000);
+    Outcome stalled, next;
+    t.link.Gather(download(1, expected), nullptr, stalled.handler());
+    QElapsedTimer sinceStall;
+    t.link.Transact(Frames::Live(), nullptr, next.handler());
+    QVERIFY(stalled.wait());
+    sinceStall.start();
+    QCOMPARE(stalled.result().end, ExchangeEnd::Stalled);
+    QCOMPARE(stalled.result().answer, meter.recordSetText(1).left(300));
+    QVERIFY(!t.link.idle());
+    QVERIFY(next.wait(6000));
+    // The live request went out only once the rest of the set had come and the line had been
+    // quiet for the quiet time since; its answer is the live frame alone.
+    QCOMPARE(next.result().answer.size(), 141);
+    QCOMPARE(quint8(next.result().answer.at(0)), 0x45);
+    QVERIFY2(sinceStall.elapsed() >= MeterLink::QuietAfterStallMs,
+             qPrintable(QString::number(sinceStall.elapsed())));
+    QVERIFY(LinkWait::idle(t.link));
 }
 
 void MeterLinkTest::longExchangeTakesBytesToldOfInsideItsOwnRead() {

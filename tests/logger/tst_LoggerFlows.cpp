@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -90,6 +91,11 @@ private slots:
     void silentMeterListsSetsItCannotDownload();
     void stalledDownloadTellsTheUserAndKeepsTheRows();
     void cancelButtonStopsTheDownloadAndFreesTheList();
+    void aSecondClickAfterAPausedSetShowsThatSetOrRefuses_data();
+    void aSecondClickAfterAPausedSetShowsThatSetOrRefuses();
+    void aSetWithoutRecordsIsToldNotShown();
+    void closingDuringALongListingBringsPollingBackWithinASecond();
+    void cancelStopsTheListingWhichShowsItsProgress();
     void listingAgainDuringADownloadIsRefused();
     void clockWindowOpenWhenADownloadEndsKeepsPollingOffUntilItCloses();
     void singleRecordOpensWithRecordOneAndReadsEachPick();
@@ -281,6 +287,141 @@ void LoggerFlowsTest::cancelButtonStopsTheDownloadAndFreesTheList() {
     // Polling goes on once the meter has stopped sending the rest of the set.
     QSignalSpy ticks(&rig.panel, &Panel::tickEnded);
     QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && ticks.last().at(0).toBool(), 8000);
+}
+
+void LoggerFlowsTest::aSecondClickAfterAPausedSetShowsThatSetOrRefuses_data() {
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("shown");
+    // The stall is called 3 s after the last byte; the line must then be quiet for 2 s more.
+    QTest::newRow("the rest comes within the quiet time; the same set again") << 4000 << 1 << true;
+    QTest::newRow("the rest comes after it; another set") << 6500 << 2 << false;
+    QTest::newRow("the rest comes after it; the same set again") << 6500 << 1 << false;
+}
+
+void LoggerFlowsTest::aSecondClickAfterAPausedSetShowsThatSetOrRefuses() {
+    QFETCH(int, pauseMs);
+    QFETCH(int, second);
+    QFETCH(bool, shown);
+    Rig& rig = start();
+    rig.sim.model().setRecordSetCount(2);
+    rig.sim.model().setRecordsPerSet(5);
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    rig.sim.model().setPause(215 + 270 * 2 + 30, pauseMs);
+    QSignalSpy ended(rig.flows, &LoggerFlows::downloadShown);
+    Rig::clickRow(memory->GridSet(), 1);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().at(0).value<DownloadOutcome>().end, ExchangeEnd::Stalled);
+    QCOMPARE(rig.flows->dataListFrm()->recordCount(), 2);
+    rig.sim.model().setFault(MeterModel::Fault::None);
+
+    // At once the user clicks again, while the meter is still holding the rest of set 1.
+    Rig::clickRow(memory->GridSet(), second);
+    QVERIFY(ended.wait(20000));
+    const auto out = ended.at(1).at(0).value<DownloadOutcome>();
+    QCOMPARE(out.set, second);
+    QVERIFY(memory->GridSet().isEnabled());
+    if (shown) {
+        QVERIFY2(out.ok(), qPrintable(out.refused));
+        QCOMPARE(memory->Process_lbl().text(), QStringLiteral("100.0% Completed"));
+        const RecordTable expected =
+            RecordSetParser::ParseRecordSet(rig.sim.model().recordSetText(second), 5);
+        DataListFrm* list = rig.flows->dataListFrm();
+        QVERIFY(list);
+        QCOMPARE(list->recordCount(), 5);
+        QCOMPARE(list->table().dateTime, expected.dateTime);
+        for (int r = 0; r < 5; ++r)
+            QCOMPARE(list->table().row(r), expected.row(r));
+        QCOMPARE(rig.ui.messages.size(), 0);
+    } else {
+        // Refused: no table under the set's name, and the user is told what arrived instead.
+        QVERIFY(!out.refused.isEmpty());
+        QCOMPARE(out.rows(), 0);
+        QVERIFY(!rig.flows->dataListFrm());
+        QVERIFY(!rig.session.flags.DataListFrmOpen);
+        QVERIFY(memory->Process_lbl().text() != QStringLiteral("100.0% Completed"));
+        QCOMPARE(rig.ui.messages.size(), 1);
+        QVERIFY2(rig.ui.messages.first().text.startsWith(
+                     QStringLiteral("What arrived is not set %1 as the list shows it").arg(second)),
+                 qPrintable(rig.ui.messages.first().text));
+        // The line is drained, and a third click brings the set whole.
+        Rig::clickRow(memory->GridSet(), second);
+        QVERIFY(ended.wait(20000));
+        QVERIFY(ended.at(2).at(0).value<DownloadOutcome>().ok());
+        QCOMPARE(
+            rig.flows->dataListFrm()->table().dateTime,
+            RecordSetParser::ParseRecordSet(rig.sim.model().recordSetText(second), 5).dateTime);
+    }
+    // Live polling goes on afterwards.
+    QSignalSpy ticks(&rig.panel, &Panel::tickEnded);
+    QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && ticks.last().at(0).toBool(), 5000);
+}
+
+void LoggerFlowsTest::aSetWithoutRecordsIsToldNotShown() {
+    Rig& rig = start();
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+    for (const qint64 bytes : {100, 215}) {
+        rig.ui.messages.clear();
+        ListedSet set;
+        set.number = 2;
+        set.byteSize = bytes;
+        set.dateTime = memory->sets().at(1).dateTime;
+        emit memory->setChosen(set);
+        QCOMPARE(rig.ui.messageTexts(),
+                 QStringList{QStringLiteral("The meter reports no records for set 2.")});
+        QVERIFY(!rig.flows->dataListFrm());
+        QVERIFY(!rig.flows->logger().downloading());
+    }
+}
+
+void LoggerFlowsTest::closingDuringALongListingBringsPollingBackWithinASecond() {
+    Rig& rig = start();
+    rig.sim.model().setRecordSetCount(255);
+    rig.press("SDMemory");
+    QTRY_VERIFY(rig.flows->memoryFrm() && rig.flows->memoryFrm()->sets().size() >= 3);
+    MemoryFrm* memory = rig.flows->memoryFrm();
+    QVERIFY(rig.session.pollingHeldBy(PollingHold::Listing));
+    QVERIFY(memory->ProgressBar().isVisible());
+    QVERIFY(memory->ProgressBar().value() > 0);
+    QVERIFY(memory->Process_lbl().text().endsWith(QLatin1String(" / 255")));
+
+    QSignalSpy ticks(&rig.panel, &Panel::tickEnded);
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    memory->close();
+    const qsizetype atClose = rig.written.size();
+    QVERIFY(!rig.flows->logger().listing());
+    QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty(), 1000);
+    QVERIFY2(ticks.first().at(0).toBool(), "the first poll after the listing failed");
+    QVERIFY(sinceClose.elapsed() <= 1000);
+    // No set information was asked for after the close.
+    for (qsizetype k = atClose; k < rig.written.size(); ++k)
+        QVERIFY(!rig.written.at(k).startsWith(QByteArray("F\x04", 2)));
+}
+
+void LoggerFlowsTest::cancelStopsTheListingWhichShowsItsProgress() {
+    Rig& rig = start();
+    rig.sim.model().setRecordSetCount(40);
+    rig.press("SDMemory");
+    QTRY_VERIFY(rig.flows->memoryFrm() && rig.flows->memoryFrm()->sets().size() >= 2);
+    MemoryFrm* memory = rig.flows->memoryFrm();
+    QVERIFY(memory->CancelBtn().isVisible());
+    QTest::mouseClick(&memory->CancelBtn(), Qt::LeftButton);
+    QVERIFY(!rig.flows->logger().listing());
+    QVERIFY(!memory->ProgressBar().isVisible());
+    const int listed = int(memory->sets().size());
+    QCOMPARE(memory->Process_lbl().text(),
+             QStringLiteral("Listing stopped at %1 / 40").arg(listed));
+    QVERIFY(rig.session.pollingEnabled());
+    QTest::qWait(500);
+    QCOMPARE(int(memory->sets().size()), listed);
+    // The sets listed so far can be downloaded.
+    QSignalSpy shown(rig.flows, &LoggerFlows::downloadShown);
+    Rig::clickRow(memory->GridSet(), 1);
+    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.first().at(0).value<DownloadOutcome>().ok());
 }
 
 void LoggerFlowsTest::listingAgainDuringADownloadIsRefused() {

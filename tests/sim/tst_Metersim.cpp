@@ -1,5 +1,6 @@
 #include "RawLine.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@ class MetersimTest : public QObject {
 private slots:
     void servesItsOptionsAndCleansUpOnTerm();
     void switchesFaultsWhileRunning();
+    void pausesASetAndThenSendsTheRest_data();
+    void pausesASetAndThenSendsTheRest();
     void refusesBadOptions_data();
     void refusesBadOptions();
     void stdinCommandsAreHeldToTheOptionsLimits();
@@ -97,12 +100,44 @@ void MetersimTest::switchesFaultsWhileRunning() {
     QCOMPARE(int(live[1]), 0);
 }
 
+void MetersimTest::pausesASetAndThenSendsTheRest_data() {
+    QTest::addColumn<bool>("onStdin");
+    QTest::newRow("as an option") << false;
+    QTest::newRow("on stdin") << true;
+}
+
+void MetersimTest::pausesASetAndThenSendsTheRest() {
+    QFETCH(bool, onStdin);
+    QStringList arguments{QStringLiteral("--no-pacing"), QStringLiteral("--records-per-set"),
+                          QStringLiteral("3")};
+    if (!onStdin)
+        arguments << QStringLiteral("--fault") << QStringLiteral("pause=500,1.5");
+    RunningSim sim(arguments);
+    QVERIFY(!sim.path.isEmpty());
+    if (onStdin) {
+        sim.process.write("fault pause=500,1.5\n");
+        QVERIFY(sim.process.waitForBytesWritten(2000));
+        QTest::qWait(100);
+    }
+    RawLine line(sim.path);
+    QVERIFY(line.send(QByteArray::fromHex("4604010200000000")));
+    QCOMPARE(line.receive(1025, 500).size(), 500);
+    QElapsedTimer pause;
+    pause.start();
+    QCOMPARE(line.receive(525, 3000).size(), 525); // the rest of the 1025 bytes
+    QVERIFY2(pause.elapsed() >= 500, qPrintable(QString::number(pause.elapsed())));
+}
+
 void MetersimTest::refusesBadOptions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("unknown fault")
         << QStringList{QStringLiteral("--fault"), QStringLiteral("loud")};
     QTest::newRow("stall without count")
         << QStringList{QStringLiteral("--fault"), QStringLiteral("stall=")};
+    QTest::newRow("pause without seconds")
+        << QStringList{QStringLiteral("--fault"), QStringLiteral("pause=500")};
+    QTest::newRow("pause of negative seconds")
+        << QStringList{QStringLiteral("--fault"), QStringLiteral("pause=500,-1")};
     QTest::newRow("wiring 5") << QStringList{QStringLiteral("--wiring"), QStringLiteral("5")};
     QTest::newRow("256 record sets")
         << QStringList{QStringLiteral("--record-sets"), QStringLiteral("256")};
