@@ -301,9 +301,11 @@ void PanelTest::ticksNeverPileUpBehindTheLine() {
     QCOMPARE(rig.session.link.pending(), 2); // the long exchange and one live request behind it
     QCOMPARE(rig.written.size(), 1);
 
-    // Once the line is free the one tick goes out, and the ticks after it find the meter silent.
+    // Once the line is free (the long exchange stalled, and the line has been quiet for the
+    // quiet time after a stall) the one tick goes out.
     rig.sim.model().setFault(MeterModel::Fault::None);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.framesStartingWith('E', 1).size() >= 1, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.framesStartingWith('E', 1).size() >= 1,
+                             1000 + MeterLink::QuietAfterStallMs + 1000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.text("ComLbl"), QStringLiteral("COM   1"), 2000);
     QVERIFY(rig.session.link.pending() <= 1);
 }
