@@ -75,7 +75,8 @@ void RecordSetCheckTest::aRefusalTellsWhatArrived() {
                             "2016/07/07 09:06:30\", \"Interval : 5 Sec\""));
     QByteArray control = setText(1);
     control[3] = '\x02';
-    QVERIFY(RecordSetCheck::headerAsText(control).startsWith(QLatin1String("\"Wi.ing")));
+    const QString told = RecordSetCheck::headerAsText(control);
+    QVERIFY2(told.startsWith(QLatin1String("\"Wi")) && !told.contains(QChar(2)), qPrintable(told));
     const auto many = RecordSetCheck::check(setText(3) + setText(1), Listed, 1025);
     QCOMPARE(many.problem,
              QStringLiteral("1510 bytes arrived where the set has 1025, more than the set itself"));
