@@ -1,5 +1,7 @@
 #include "ReportText.h"
 
+#include "CsvWriter.h"
+
 #include <cmath>
 
 namespace {
@@ -33,13 +35,8 @@ QString ReportText::percent(const std::optional<double>& value) {
 }
 
 QString ReportText::isoTime(const QDateTime& at) {
-    const int offset = at.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    // The same times as every CSV the program writes.
+    return CsvWriter::isoTime(at);
 }
 
 QString ReportText::duration(double seconds) {
