@@ -47,10 +47,12 @@ ReportDocument::ReportDocument(ReportFigures figures, std::vector<Plot> plots)
 std::shared_ptr<ReportDocument> ReportDocument::of(const RecordTable& table,
                                                    const ReportStatistics::Source& source,
                                                    double nominalVoltage) {
-    ReportFigures figures = ReportStatistics::compute(table, source, nominalVoltage);
+    // The trend plots draw the very values the figures summarise.
+    ReportStatistics::Columns columns = ReportStatistics::columns(table, source.powersInKilo);
+    ReportFigures figures = ReportStatistics::compute(table, columns, source, nominalVoltage);
     auto trend = [&](int wallIndex) {
         return Trend{ReportStatistics::quantity(wallIndex).name,
-                     ReportStatistics::column(table, wallIndex, source.powersInKilo).values};
+                     std::move(columns[std::size_t(wallIndex)].values)};
     };
     std::vector<Plot> plots;
     Plot volts{QStringLiteral("Voltage (V)"), {}};

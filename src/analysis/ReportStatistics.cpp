@@ -72,25 +72,48 @@ bool ReportStatistics::isPower(int wallIndex) {
     return cell.column >= first && cell.column <= first + 2;
 }
 
-ReportStatistics::Column ReportStatistics::column(const RecordTable& table, int wallIndex,
-                                                  bool powersInKilo) {
-    const FileGraph::Cell cell = FileGraph::cellOf(wallIndex);
-    const TextCells& cells = table.pages[cell.page];
-    const double scale = isPower(wallIndex) && !powersInKilo ? 0.001 : 1.0;
+namespace {
+// One cell into its column: the value in the report's units, or NaN and a count.
+void take(QByteArrayView cell, double scale, ReportStatistics::Column& out, std::size_t r) {
+    const CellValue::Reading reading = CellValue::read(cell);
+    double v = std::numeric_limits<double>::quiet_NaN();
+    if (reading.isNumber())
+        v = reading.value * scale;
+    else if (reading.isOverload())
+        ++out.overloads;
+    else
+        ++out.unreadable;
+    out.values[r] = v;
+}
+
+double scaleOf(int wallIndex, bool powersInKilo) {
+    return ReportStatistics::isPower(wallIndex) && !powersInKilo ? 0.001 : 1.0;
+}
+} // namespace
+
+ReportStatistics::Columns ReportStatistics::columns(const RecordTable& table, bool powersInKilo) {
+    // A page's cells lie record after record: reading every quantity of a record before the next
+    // record walks the table's memory once instead of once per quantity.
+    struct Wanted {
+        int column;
+        int wallIndex;
+        double scale;
+    };
+    std::array<std::vector<Wanted>, RecordTable::PageCount> byPage;
+    for (int w = 0; w < ReportFigures::QuantityCount; ++w) {
+        const FileGraph::Cell cell = FileGraph::cellOf(w);
+        byPage[cell.page].push_back({cell.column, w, scaleOf(w, powersInKilo)});
+    }
     const int n = table.recordCount();
-    Column out;
-    out.values.resize(std::size_t(n));
-    for (int r = 0; r < n; ++r) {
-        const CellValue::Reading reading =
-            CellValue::read(cells.utf8(RecordTable::cellIndex(r, cell.column)));
-        double v = std::numeric_limits<double>::quiet_NaN();
-        if (reading.isNumber())
-            v = reading.value * scale;
-        else if (reading.isOverload())
-            ++out.overloads;
-        else
-            ++out.unreadable;
-        out.values[std::size_t(r)] = v;
+    Columns out;
+    for (Column& c : out)
+        c.values.resize(std::size_t(n));
+    for (int page = 0; page < RecordTable::PageCount; ++page) {
+        const TextCells& cells = table.pages[page];
+        for (int r = 0; r < n; ++r)
+            for (const Wanted& w : byPage[page])
+                take(cells.utf8(RecordTable::cellIndex(r, w.column)), w.scale,
+                     out[std::size_t(w.wallIndex)], std::size_t(r));
     }
     return out;
 }
@@ -138,6 +161,11 @@ std::optional<double> ReportStatistics::intervalOf(const QString& header) {
 
 ReportFigures ReportStatistics::compute(const RecordTable& table, const Source& source,
                                         double nominalVoltage) {
+    return compute(table, columns(table, source.powersInKilo), source, nominalVoltage);
+}
+
+ReportFigures ReportStatistics::compute(const RecordTable& table, const Columns& columns,
+                                        const Source& source, double nominalVoltage) {
     ReportFigures f;
     f.source = source.name;
     f.wiring = wiringOf(table.wireType);
@@ -151,7 +179,7 @@ ReportFigures ReportStatistics::compute(const RecordTable& table, const Source& 
     std::array<std::vector<double>, ReportFigures::PhaseCount> volts; // sample by sample
     std::vector<double> totalKw, totalPf, frequency;
     for (int w = 0; w < ReportFigures::QuantityCount; ++w) {
-        Column c = column(table, w, source.powersInKilo);
+        const Column& c = columns[std::size_t(w)];
         ReportQuantity& q = f.quantities[std::size_t(w)];
         q = quantity(w);
         q.overloads = c.overloads;

@@ -1,6 +1,8 @@
 #include "CellValue.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
+#include <charconv>
 
 namespace {
 char16_t at(QStringView text, qsizetype i) {
@@ -17,27 +19,55 @@ bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t';
 }
 
+// from_chars rounds as correctly as any other parser and refuses out-of-range numbers alike, and
+// is several times faster on the report's hundreds of thousands of cells.
+bool parse(const char* first, const char* last, double& value) {
+    const auto parsed = std::from_chars(first, last, value);
+    return parsed.ec == std::errc() && parsed.ptr == last;
+}
+
+// The number at text[first, last), which the caller found to be one: a sign, digits with one
+// decimal mark, perhaps an exponent. Bytes with a decimal point are parsed where they are; a
+// comma, or a text of 16-bit characters, goes through a copy with a point.
+bool parseNumber(QByteArrayView text, qsizetype first, qsizetype last, bool comma, double& value) {
+    if (!comma)
+        return parse(text.data() + first, text.data() + last, value);
+    QVarLengthArray<char, 32> copy(text.data() + first, text.data() + last);
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    return parse(copy.data(), copy.data() + copy.size(), value);
+}
+bool parseNumber(QStringView text, qsizetype first, qsizetype last, bool, double& value) {
+    QVarLengthArray<char, 32> copy;
+    for (qsizetype i = first; i < last; ++i)
+        copy.append(at(text, i) == u',' ? '.' : char(at(text, i)));
+    return parse(copy.data(), copy.data() + copy.size(), value);
+}
+
 // The longest prefix that forms a number in C notation: blanks, sign, digits, one decimal mark,
 // digits, and an exponent only when digits follow it; then a kilo mark. False when it holds no
 // digit.
 template <typename Text> bool leading(const Text& text, double& value) {
-    QVarLengthArray<char, 32> number;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && isBlank(at(text, i)))
         ++i;
-    if (i < n && (at(text, i) == u'-' || at(text, i) == u'+'))
-        number.append(char(at(text, i++)));
+    // from_chars takes no '+': a plus sign changes nothing, so the number starts after it.
+    qsizetype first = i;
+    if (i < n && at(text, i) == u'-')
+        ++i;
+    else if (i < n && at(text, i) == u'+')
+        first = ++i;
     bool digits = false;
     while (i < n && isDigit(at(text, i))) {
-        number.append(char(at(text, i++)));
+        ++i;
         digits = true;
     }
+    bool comma = false;
     if (i < n && (at(text, i) == u'.' || at(text, i) == u',')) {
+        comma = at(text, i) == u',';
         ++i;
-        number.append('.');
         while (i < n && isDigit(at(text, i))) {
-            number.append(char(at(text, i++)));
+            ++i;
             digits = true;
         }
     }
@@ -45,19 +75,15 @@ template <typename Text> bool leading(const Text& text, double& value) {
         return false;
     if (i + 1 < n && (at(text, i) == u'E' || at(text, i) == u'e')) {
         qsizetype j = i + 1;
-        QVarLengthArray<char, 8> exponent{'e'};
         if (at(text, j) == u'-' || at(text, j) == u'+')
-            exponent.append(char(at(text, j++)));
+            ++j;
         if (j < n && isDigit(at(text, j))) {
             while (j < n && isDigit(at(text, j)))
-                exponent.append(char(at(text, j++)));
-            number.append(exponent.constData(), exponent.size());
+                ++j;
             i = j;
         }
     }
-    bool ok = false;
-    value = QByteArrayView(number.constData(), number.size()).toDouble(&ok);
-    if (!ok)
+    if (!parseNumber(text, first, i, comma, value))
         return false;
     // A kilo-unit power of a recorded row: "12.3 k".
     while (i < n && isBlank(at(text, i)))

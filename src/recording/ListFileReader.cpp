@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <charconv>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -15,26 +16,41 @@ namespace {
 struct Fields {
     QVarLengthArray<const char*, 40> begin;
     QVarLengthArray<qsizetype, 40> size;
+    bool ascii = true;
 
-    void split(const char* text, qsizetype length) {
+    // Cuts the line that starts at `text` and returns its end (the first CR or LF, or `end`).
+    // One pass finds the line end, the tabs and whether every byte is ASCII: fields are a few
+    // bytes each, so a plain loop beats a library search per field.
+    const char* split(const char* text, const char* end) {
         begin.clear();
         size.clear();
-        // Fields are a few bytes each: a plain loop beats a library search per field.
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < length; ++i) {
-            if (text[i] == '\t') {
-                begin.append(text + start);
-                size.append(i - start);
-                start = i + 1;
+        unsigned char any = 0;
+        const char* start = text;
+        const char* at = text;
+        for (; at < end; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            if (c == '\t') {
+                begin.append(start);
+                size.append(at - start);
+                start = at + 1;
+            } else if (c == '\n' || c == '\r') {
+                break;
             }
+            any |= c;
         }
-        begin.append(text + start);
-        size.append(length - start);
+        begin.append(start);
+        size.append(at - start);
+        ascii = any < 0x80;
+        return at;
     }
     qsizetype count() const { return begin.size(); }
     // Fields first..last as one cell each (the bytes between them are tabs, so this is one copy).
     void to(TextCells& cells, qsizetype first, qsizetype last) const {
-        cells.appendFieldsLatin1(begin[first], begin[last] + size[last] - begin[first]);
+        if (ascii)
+            cells.appendAsciiFields(
+                begin[first], std::span(size.constData() + first, std::size_t(last - first + 1)));
+        else
+            cells.appendFieldsLatin1(begin[first], begin[last] + size[last] - begin[first]);
     }
 };
 
@@ -99,6 +115,19 @@ const char* nextLineFrom(const char* lineEnd, const char* end) {
     return lineEnd + 1;
 }
 
+// How often `c` occurs in `bytes`, by memchr: many times faster than a byte loop on a file of
+// megabytes with a line end every couple of hundred bytes.
+qsizetype countOf(const QByteArray& bytes, char c) {
+    qsizetype n = 0;
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while ((at = static_cast<const char*>(std::memchr(at, c, std::size_t(end - at))))) {
+        ++n;
+        ++at;
+    }
+    return n;
+}
+
 // True when nothing but blanks and line ends is left from `at` on: the empty lines an editor or
 // another program leaves at the end of a file.
 bool onlyBlankLinesFrom(const char* at, const char* end) {
@@ -108,9 +137,10 @@ bool onlyBlankLinesFrom(const char* at, const char* end) {
     return true;
 }
 
+// The lines of a file by its line ends: LF (alone or after CR), else CR.
 qsizetype countLines(const QByteArray& bytes) {
-    const qsizetype lf = bytes.count('\n');
-    return lf > 0 ? lf : bytes.count('\r');
+    const qsizetype lf = countOf(bytes, '\n');
+    return lf > 0 ? lf : countOf(bytes, '\r');
 }
 } // namespace
 
@@ -145,7 +175,11 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
     // Title lines come before the header row, except in a ".mes" file.
     int firstTableLine = 6;
     for (int lineNumber = 0; at < end; ++lineNumber) {
-        const char* const lineEnd = lineEndFrom(at, end);
+        const bool tableLine = lineNumber >= firstTableLine;
+        if (tableLine && onlyBlankLinesFrom(at, end))
+            break;
+        // A table line is cut into its fields as its end is looked for.
+        const char* const lineEnd = tableLine ? fields.split(at, end) : lineEndFrom(at, end);
         const char* const next = nextLineFrom(lineEnd, end);
         const qsizetype length = lineEnd - at;
 
@@ -172,9 +206,6 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
                 break;
             }
         } else {
-            if (onlyBlankLinesFrom(at, end))
-                break;
-            fields.split(at, length);
             if (fields.count() < fieldsNeeded(result.kind)) {
                 result.errorLine = lineNumber + 1;
                 result.error = QStringLiteral("Line %1 of %2 has %3 fields where %4 are needed; "

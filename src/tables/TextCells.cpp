@@ -89,6 +89,24 @@ void TextCells::appendFieldsLatin1(const char* text, qsizetype size) {
         *out++ = {quint32(at + field.start), field.size};
 }
 
+void TextCells::appendAsciiFields(const char* text, std::span<const qsizetype> sizes) {
+    if (sizes.empty())
+        return;
+    qsizetype size = qsizetype(sizes.size()) - 1; // the tabs between the fields
+    for (const qsizetype s : sizes)
+        size += s;
+    quint32 start = quint32(bytes_.size());
+    bytes_.append(text, size);
+    bytes_.append('\t');
+    const qsizetype first = spans_.size();
+    spans_.resize(first + qsizetype(sizes.size()));
+    Span* out = spans_.data() + first;
+    for (const qsizetype s : sizes) {
+        *out++ = {start, quint32(s)};
+        start += quint32(s) + 1;
+    }
+}
+
 void TextCells::appendEmpty(qsizetype cells) {
     for (qsizetype i = 0; i < cells; ++i)
         appendBytes(nullptr, 0, true);
@@ -131,13 +149,6 @@ void TextCells::clear() {
     bytes_ = QByteArray();
     spans_ = QList<Span>();
     ascii_ = true;
-}
-
-QByteArrayView TextCells::utf8(qsizetype index) const {
-    if (index < 0 || index >= spans_.size())
-        return {};
-    const Span span = spans_[index];
-    return QByteArrayView(bytes_.constData() + span.start, span.size);
 }
 
 QString TextCells::text(qsizetype index) const {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <span>
 
 // A sequence of cell texts kept as UTF-8 bytes in one shared buffer with a start and length per
 // cell, each followed by a tab in the buffer so that a row appended cell by cell is already a
@@ -25,6 +26,9 @@ public:
     // Every tab-separated field of single-byte file text, one cell each, in one copy when the
     // text is ASCII (the buffer already holds cells as "text<tab>").
     void appendFieldsLatin1(const char* text, qsizetype size);
+    // The same for ASCII text whose fields the caller has already found: `sizes` holds the
+    // length of each, the fields following one another with a single tab between them.
+    void appendAsciiFields(const char* text, std::span<const qsizetype> sizes);
     void appendEmpty(qsizetype cells = 1);
     // Every cell of `other`, after the last one (shares the buffer when this one is empty).
     void appendAll(const TextCells& other);
@@ -34,7 +38,12 @@ public:
 
     QString text(qsizetype index) const;
     // The cell's UTF-8 bytes as they are kept, without a copy; valid until the cells change.
-    QByteArrayView utf8(qsizetype index) const;
+    QByteArrayView utf8(qsizetype index) const {
+        if (index < 0 || index >= spans_.size())
+            return {};
+        const Span span = spans_[index];
+        return QByteArrayView(bytes_.constData() + span.start, span.size);
+    }
     // The cell as single-byte text (characters beyond Latin-1 become '?'), added to `out`.
     void appendLatin1To(qsizetype index, QByteArray& out) const;
     // `count` cells from `first` as a line of a table file: each cell followed by a tab.

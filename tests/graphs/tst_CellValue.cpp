@@ -56,6 +56,11 @@ void CellValueTest::cellTellsNumbersFromOverloadsAndUnreadableTexts_data() {
     QTest::newRow("kilo-unit power") << "1.1 k" << number << 1100.0;
     QTest::newRow("number with unit") << "231.5V" << number << 231.5;
     QTest::newRow("decimal comma") << "0,95" << number << 0.95;
+    QTest::newRow("plus sign") << "+3" << number << 3.0;
+    QTest::newRow("plus then minus") << "+-3" << unreadable << 0.0;
+    QTest::newRow("exponent with its sign") << "-2.5e+2" << number << -250.0;
+    QTest::newRow("beyond the largest double") << "1e400" << unreadable << 0.0;
+    QTest::newRow("below the smallest double") << "1e-400" << unreadable << 0.0;
 }
 
 void CellValueTest::cellTellsNumbersFromOverloadsAndUnreadableTexts() {

@@ -2,6 +2,8 @@
 #include "TextCells.h"
 
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 class TextCellsTest : public QObject {
     Q_OBJECT
@@ -77,6 +79,23 @@ void TextCellsTest::fieldsOfAFileLine() {
     // Written back, the fields are the line's bytes again.
     QByteArray out;
     t.appendLineLatin1To(1, cells.size(), out);
+    QCOMPARE(out, line + '\t');
+
+    // Fields a reader has already found come out as the same cells.
+    if (std::any_of(line.begin(), line.end(), [](char c) { return uchar(c) >= 0x80; }))
+        return;
+    std::vector<qsizetype> sizes;
+    for (const QByteArray& field : line.split('\t'))
+        sizes.push_back(field.size());
+    TextCells found;
+    found.append(QStringLiteral("before"));
+    found.appendAsciiFields(line.constData(), sizes);
+    found.append(QStringLiteral("after"));
+    QCOMPARE(found.count(), t.count());
+    for (int i = 0; i < t.count(); ++i)
+        QCOMPARE(found.text(i), t.text(i));
+    out.clear();
+    found.appendLineLatin1To(1, cells.size(), out);
     QCOMPARE(out, line + '\t');
 }
 
