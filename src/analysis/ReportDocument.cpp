@@ -6,7 +6,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <qcustomplot.h>
 
 namespace {
@@ -203,6 +205,23 @@ void ReportDocument::paintTrends(QPainter& painter, const QPaintDevice& device, 
     }
 }
 
+namespace {
+// The lowest and highest readable value of a plot's trends; 0 to 1 when none is readable.
+QCPRange valueRange(const ReportDocument::Plot& plot) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const ReportDocument::Trend& trend : plot.trends)
+        for (const double v : trend.values)
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+    if (low > high) // nothing readable to plot
+        return QCPRange(0, 1);
+    return QCPRange(low, high);
+}
+} // namespace
+
 void ReportDocument::paintPlot(QPainter& painter, const QPaintDevice& device, const Plot& plot,
                                const QRectF& rect) const {
     // The plot is recorded as a picture of vector drawing at the picture's own resolution (a
@@ -221,10 +240,22 @@ void ReportDocument::paintPlot(QPainter& painter, const QPaintDevice& device, co
         axis->setTickLabelFont(tickFont);
         axis->setLabelFont(tickFont);
     }
-    chart.legend->setVisible(plot.trends.size() > 1);
+    // The legend stands beside the plot, where it hides none of the lines; one width for every
+    // plot keeps their time axes one under the other.
+    chart.axisRect()->insetLayout()->take(chart.legend);
+    auto* side = new QCPLayoutGrid;
+    chart.plotLayout()->addElement(1, 1, side);
+    chart.plotLayout()->setColumnStretchFactor(1, 0.001);
+    side->addElement(0, 0, chart.legend);
+    side->addElement(1, 0, new QCPLayoutElement(&chart)); // keeps the legend at the top
+    side->setRowStretchFactor(0, 0.001);
+    chart.legend->setVisible(true);
     chart.legend->setFont(tickFont);
-    chart.legend->setBrush(QColor(255, 255, 255, 215));
-    chart.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    const QFontMetrics metrics(tickFont);
+    chart.legend->setMinimumSize(metrics.horizontalAdvance(QStringLiteral("TKW")) + 60, 0);
+    // Room on the left for the widest usual value labels ("-1234.5"), for the same reason.
+    chart.axisRect()->setMinimumMargins(
+        QMargins(metrics.horizontalAdvance(QStringLiteral("-1234.5")) + 15, 0, 0, 0));
 
     // Over time when the table gives its start and interval, over the sample number otherwise.
     const bool timed = figures_.start && figures_.intervalSeconds;
@@ -265,14 +296,15 @@ void ReportDocument::paintPlot(QPainter& painter, const QPaintDevice& device, co
     chart.rescaleAxes();
     if (figures_.samples <= 1)
         chart.xAxis->setRange(first - step, first + step);
+    // The values' own range: QCustomPlot's rescale gives a flat line the span the axis had
+    // before (0 to 5) around it, which would put a steady power factor of 0.9 on a scale up to 5.
+    const QCPRange range = valueRange(plot);
     // A flat line gets room above and below it.
-    const QCPRange range = chart.yAxis->range();
     if (range.size() <= 0) {
         const double room = range.center() == 0 ? 1 : std::abs(range.center()) * 0.05;
         chart.yAxis->setRange(range.lower - room, range.upper + room);
     } else {
-        // Room above for the legend.
-        chart.yAxis->setRange(range.lower - range.size() * 0.05, range.upper + range.size() * 0.3);
+        chart.yAxis->setRange(range.lower - range.size() * 0.05, range.upper + range.size() * 0.05);
     }
 
     QCPPainter plotPainter(&picture);

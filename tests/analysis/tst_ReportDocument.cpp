@@ -4,8 +4,6 @@
 #include "ReportDocument.h"
 #include "ReportTables.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +16,7 @@ class ReportDocumentTest : public QObject {
     Q_OBJECT
 private slots:
     void pdfHoldsHeaderStatisticsVerdictsAndPlots();
+    void aSteadyQuantityIsPlottedCloseAroundItsValue();
 
 private:
     QString writePdf(const RecordTable& table, const ReportStatistics::Source& source);
@@ -36,14 +35,6 @@ QString ReportDocumentTest::writePdf(const RecordTable& table,
         return {};
     if (!finished.first().first().value<PrintOutcome>().printed())
         return {};
-    if (qEnvironmentVariableIsSet("REPORT_DUMP")) {
-        QImage page(1240, 1754, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter p(&page);
-        printout.document->paintPage(p, page, QSizeF(1240, 1754), 2);
-        p.end();
-        page.save(QStringLiteral("/tmp/i21/page3-image.png"));
-    }
     return path;
 }
 
@@ -83,6 +74,51 @@ void ReportDocumentTest::pdfHoldsHeaderStatisticsVerdictsAndPlots() {
     for (const char* title :
          {"Voltage (V)", "Current (A)", "Total active power TKW (kW)", "Total power factor PF"})
         QVERIFY2(third.contains(QLatin1String(title)), qPrintable(third));
+}
+
+// The numbers written on page 3 from the line holding `title` to the one holding `next` (the
+// value axis of that plot; its time axis reads "10:01", no number).
+static QList<double> axisNumbers(const PdfText& text, const QString& title, const QString& next) {
+    QList<double> out;
+    bool inside = false;
+    for (const QString& line : text.words(2)) {
+        if (line.contains(title))
+            inside = true;
+        else if (!next.isEmpty() && line.contains(next))
+            inside = false;
+        else if (inside)
+            for (const QString& word : line.split(u' ')) {
+                bool ok = false;
+                const double v = word.toDouble(&ok);
+                if (ok)
+                    out << v;
+            }
+    }
+    return out;
+}
+
+void ReportDocumentTest::aSteadyQuantityIsPlottedCloseAroundItsValue() {
+    // A steady load: the same total power and power factor in every sample.
+    const RecordTable table = reportTable(4, {
+                                                 {V1, {"230.0", "230.5", "229.5", "230.0"}},
+                                                 {TKW, {"5.400", "5.400", "5.400", "5.400"}},
+                                                 {PF, {"0.904", "0.904", "0.904", "0.904"}},
+                                             });
+    const QString pdf = writePdf(table, {QStringLiteral("steady.tlg")});
+    QVERIFY(!pdf.isEmpty());
+    const PdfText text = PdfText::read(pdf);
+    const QString power = QStringLiteral("Total active power TKW (kW)");
+    const QString pf = QStringLiteral("Total power factor PF");
+
+    const QList<double> kw = axisNumbers(text, power, pf);
+    QVERIFY2(kw.size() >= 2, qPrintable(text.pages.value(2)));
+    for (const double v : kw)
+        QVERIFY2(v > 5 && v < 6, qPrintable(QString::number(v)));
+    // A power factor is never drawn on a scale that goes beyond 1.
+    const QList<double> factor = axisNumbers(text, pf, QString());
+    QVERIFY2(factor.size() >= 2, qPrintable(text.pages.value(2)));
+    for (const double v : factor)
+        QVERIFY2(v > 0.8 && v < 1, qPrintable(QString::number(v)));
 }
 
 QTEST_MAIN(ReportDocumentTest)
