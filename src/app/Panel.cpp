@@ -113,7 +113,12 @@ EnergyPic* Panel::energyPic() const {
 
 bool Panel::load() {
     if (!session_.link.OpenPort(session_.PortNumber)) {
-        session_.ui.message(this, QStringLiteral("Open Port Error"), UiServices::Icon::Critical);
+        // The two fixed texts stay; under the first, why the port did not open and what to do.
+        QString why = session_.link.openProblem();
+        if (!why.isEmpty())
+            why = why.at(0).toUpper() + why.mid(1) + QLatin1Char('.');
+        session_.ui.message(this, QStringLiteral("Open Port Error"), UiServices::Icon::Critical,
+                            QString(), why);
         session_.ui.message(this, QStringLiteral("No Device !!!"), UiServices::Icon::Critical);
         return false;
     }

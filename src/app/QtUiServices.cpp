@@ -41,8 +41,9 @@ QString titleOr(const QString& title) {
 }
 } // namespace
 
-void QtUiServices::message(QWidget* parent, const QString& text, Icon icon, const QString& title) {
-    messages_.append({parent, parent != nullptr, text, icon, title});
+void QtUiServices::message(QWidget* parent, const QString& text, Icon icon, const QString& title,
+                           const QString& detail) {
+    messages_.append({parent, parent != nullptr, text, icon, title, detail});
     if (!messageShown_)
         showNextMessage();
 }
@@ -56,6 +57,7 @@ void QtUiServices::showNextMessage() {
         auto* box =
             new QMessageBox(boxIcon(m.icon), titleOr(m.title), m.text, QMessageBox::Ok, m.parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setInformativeText(m.detail);
         messageShown_ = true;
         // Closed by the user, or gone with its window: either way the next one follows.
         QObject::connect(box, &QObject::destroyed, [this] {

@@ -15,7 +15,7 @@ class QPrintPreviewDialog;
 class QtUiServices : public UiServices {
 public:
     void message(QWidget* parent, const QString& text, Icon icon = Icon::Critical,
-                 const QString& title = QString()) override;
+                 const QString& title = QString(), const QString& detail = QString()) override;
     void notice(const QString& text, const QString& path = QString(),
                 Icon icon = Icon::Information) override;
     bool ask(QWidget* parent, const QString& text, const QString& title = QString()) override;
@@ -56,6 +56,7 @@ private:
         QString text;
         Icon icon;
         QString title;
+        QString detail;
     };
     void showNextMessage();
 

@@ -208,9 +208,12 @@ bool MeterCli::openLink() {
     session_ = std::make_unique<Session>(std::move(port), *ui_);
     link_ = &session_->link;
     if (!link_->OpenPort(portText)) {
+        // The reason names the device: "cannot open COM 3: permission denied: /dev/ttyUSB0 ...".
+        const QString why = link_->openProblem();
         const QString device = link_->port().deviceName();
         end(CliExit::NoMeter,
-            device == command_.port
+            !why.isEmpty() ? QStringLiteral("cannot open %1: %2").arg(command_.port, why)
+            : device == command_.port
                 ? QStringLiteral("cannot open %1").arg(device)
                 : QStringLiteral("cannot open %1 (%2)").arg(command_.port, device));
         return false;

@@ -40,20 +40,24 @@ MeterLink::~MeterLink() {
 bool MeterLink::OpenPort(const QString& portText, const QString& settings, int handshaking) {
     if (current_) {
         qCDebug(lcLink) << "OpenPort refused: an exchange is under way";
+        openProblem_ = QStringLiteral("an exchange with the meter is under way");
         return false;
     }
     if (port_->isOpen())
         port_->close();
     bool ok = false;
     const int number = portText.trimmed().toShort(&ok);
-    if (!ok)
+    if (!ok) {
+        openProblem_ = QStringLiteral("\"%1\" is no port number").arg(portText);
         return false;
+    }
     lastPort_ = number;
     lastSettings_ = settings;
     lastHandshaking_ = handshaking;
     failurePending_ = false;
     const bool opened =
         port_->open(number, settings, handshaking) == SerialPort::OpenResult::Opened;
+    openProblem_ = opened ? QString() : port_->openProblem();
     if (opened)
         sinceFailure_.invalidate();
     else
@@ -192,6 +196,7 @@ bool MeterLink::ensureOpen() {
     failurePending_ = false;
     const bool opened =
         port_->open(lastPort_, lastSettings_, lastHandshaking_) == SerialPort::OpenResult::Opened;
+    openProblem_ = opened ? QString() : port_->openProblem();
     if (opened)
         sinceFailure_.invalidate();
     else

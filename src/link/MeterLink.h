@@ -97,6 +97,9 @@ public:
     // while an exchange is under way (the line is not pulled from under it).
     bool OpenPort(const QString& portText, const QString& settings = LineSettings,
                   int handshaking = 0);
+    // Why the last OpenPort (or reopen) failed, for the user: one line such as "permission
+    // denied: /dev/ttyUSB0 belongs to the group dialout; ...". Empty after one that worked.
+    QString openProblem() const { return openProblem_; }
 
     // Queues frame out, answer window of `answerMs`, everything waiting handed to `done`.
     // `drainFirst` drops stale input before the frame (bytes of an earlier cut-off answer).
@@ -177,6 +180,7 @@ private:
     int lastPort_ = 0;
     QString lastSettings_;
     int lastHandshaking_ = 0;
+    QString openProblem_;
     // Since the port last failed or could not be opened; invalid while it works.
     QElapsedTimer sinceFailure_;
 };

@@ -1,6 +1,7 @@
 #include "QtSerialPortAdapter.h"
 
 #include "MeterLink.h"
+#include "PortOpenProblem.h"
 
 #include <QStringList>
 
@@ -84,10 +85,20 @@ void QtSerialPortAdapter::setEvents(Events events) {
 SerialPort::OpenResult QtSerialPortAdapter::open(int commPort, const QString& settings,
                                                  int handshaking) {
     device_ = resolver_ ? resolver_(commPort) : QString();
+    openProblem_.clear();
     const auto line = parseSettings(settings);
     const auto flow = flowControlFor(handshaking);
-    if (device_.isEmpty() || !line || !flow) {
-        qCDebug(lcLink) << "no device or bad settings for COM" << commPort << settings;
+    if (device_.isEmpty()) {
+        qCDebug(lcLink) << "no device for COM" << commPort;
+        openProblem_ =
+            QStringLiteral("no such device: COM %1 stands for no serial device here").arg(commPort);
+        return OpenResult::Failed;
+    }
+    if (!line || !flow) {
+        qCDebug(lcLink) << "bad settings for COM" << commPort << settings << handshaking;
+        openProblem_ = QStringLiteral("the line settings \"%1\" (handshaking %2) are not valid")
+                           .arg(settings)
+                           .arg(handshaking);
         return OpenResult::Failed;
     }
     if (port_.isOpen())
@@ -95,10 +106,11 @@ SerialPort::OpenResult QtSerialPortAdapter::open(int commPort, const QString& se
     port_.setPortName(device_);
     if (!port_.open(QIODevice::ReadWrite)) {
         const auto error = port_.error();
-        qCDebug(lcLink) << "cannot open" << device_ << port_.errorString();
+        openProblem_ = PortOpenProblem::describe(error, device_, port_.errorString());
+        qCDebug(lcLink) << "cannot open" << device_ << port_.errorString() << openProblem_;
         port_.clearError();
         // Another program holding the port shows up as a permission error (lock file or
-        // exclusive mode refused); the user is told so apart from a port that does not exist.
+        // exclusive mode refused); the scan counts it as a port that exists.
         return error == QSerialPort::PermissionError ? OpenResult::HeldByOther : OpenResult::Failed;
     }
     const bool configured = port_.setBaudRate(line->baud) && port_.setParity(line->parity) &&
@@ -106,6 +118,8 @@ SerialPort::OpenResult QtSerialPortAdapter::open(int commPort, const QString& se
                             port_.setStopBits(line->stopBits) && port_.setFlowControl(*flow);
     if (!configured) {
         qCDebug(lcLink) << "cannot set" << settings << "on" << device_ << port_.errorString();
+        openProblem_ = QStringLiteral("%1 does not take the line settings %2: %3")
+                           .arg(device_, settings, port_.errorString());
         port_.close();
         port_.clearError();
         return OpenResult::Failed;
@@ -155,4 +169,8 @@ QByteArray QtSerialPortAdapter::readAll() {
 
 QString QtSerialPortAdapter::deviceName() const {
     return device_;
+}
+
+QString QtSerialPortAdapter::openProblem() const {
+    return openProblem_;
 }

@@ -34,12 +34,14 @@ public:
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
     QString deviceName() const override;
+    QString openProblem() const override;
     void setEvents(Events events) override;
 
 private:
     DeviceResolver resolver_;
     QSerialPort port_;
     QString device_;
+    QString openProblem_;
     Events events_;
     bool reading_ = false;
 };

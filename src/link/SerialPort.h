@@ -29,6 +29,9 @@ public:
     virtual QByteArray readAll() = 0;
     // The device the port was last opened on (or would be), for messages.
     virtual QString deviceName() const = 0;
+    // Why the last open failed, for the user: one line without a final stop (see
+    // PortOpenProblem). Empty after an open that worked, and from a port that cannot tell.
+    virtual QString openProblem() const { return {}; }
 
     // Whom the port tells, from the event loop, that bytes have arrived and that the device failed
     // under way (a USB adapter pulled out). A port that cannot tell keeps the default: its bytes

@@ -11,7 +11,10 @@ class HeadlessUiServices : public UiServices {
 public:
     explicit HeadlessUiServices(std::function<void(const QString&)> say) : say_(std::move(say)) {}
 
-    void message(QWidget*, const QString& text, Icon, const QString&) override { say_(text); }
+    void message(QWidget*, const QString& text, Icon, const QString&,
+                 const QString& detail) override {
+        say_(detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
+    }
     void notice(const QString& text, const QString& path, Icon) override {
         say_(path.isEmpty() ? text : text + QStringLiteral(" (") + path + QLatin1Char(')'));
     }

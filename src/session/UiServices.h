@@ -18,9 +18,10 @@ public:
     // A message box with one OK button. Returns at once: the box stays until the user closes it
     // while the program goes on, and boxes asked for meanwhile follow one after another in the
     // order they were asked for. For what answers a user's own action; what a timer found while
-    // nobody asked goes to notice().
+    // nobody asked goes to notice(). `detail`, when given, is told under the text (why it
+    // happened, what to do), so that a fixed text stays as it is.
     virtual void message(QWidget* parent, const QString& text, Icon icon = Icon::Critical,
-                         const QString& title = QString()) = 0;
+                         const QString& title = QString(), const QString& detail = QString()) = 0;
     // A line in the main window that tells the user something without stopping anything: it
     // stays until the user dismisses it. `path`, when given, is a file the notice is about, which
     // the user can open from the notice. Safe to call from a timer; notices that come before the

@@ -149,6 +149,10 @@ void PanelTest::aPortThatCannotBeOpenedEndsTheProgram() {
     Panel panel(session);
     QVERIFY(!panel.load());
     QCOMPARE(ui.messageTexts(), (QStringList{"Open Port Error", "No Device !!!"}));
+    // The fixed texts stay; under the first, why the port did not open.
+    QCOMPARE(ui.messages[0].detail, QStringLiteral("No such device: /nonexistent/tty-meter is not "
+                                                   "there (is the meter's adapter plugged in?)."));
+    QVERIFY(ui.messages[1].detail.isEmpty());
     for (const auto& m : ui.messages)
         QCOMPARE(m.icon, UiServices::Icon::Critical);
     QVERIFY(!session.Timer1.isActive());

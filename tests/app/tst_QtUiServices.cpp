@@ -87,7 +87,8 @@ void QtUiServicesTest::messagesDoNotWaitAndFollowOneAnother() {
     auto* gone = new QWidget;
     gone->show();
     bool after = false;
-    ui.message(&window, QStringLiteral("Open Port Error"));
+    ui.message(&window, QStringLiteral("Open Port Error"), UiServices::Icon::Critical, QString(),
+               QStringLiteral("No such device: /dev/ttyUSB0 is not there."));
     ui.message(gone, QStringLiteral("about a window that closes"));
     ui.message(nullptr, QStringLiteral("No Device !!!"));
     ui.afterMessages([&] { after = true; });
@@ -99,6 +100,11 @@ void QtUiServicesTest::messagesDoNotWaitAndFollowOneAnother() {
         QVERIFY(!after);
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
+        // The reason stands under the fixed text, which stays as it is.
+        QCOMPARE(box->informativeText(),
+                 box->text() == QLatin1String("Open Port Error")
+                     ? QStringLiteral("No such device: /dev/ttyUSB0 is not there.")
+                     : QString());
         box->button(QMessageBox::Ok)->click();
     }
     QTRY_VERIFY(after);

@@ -44,6 +44,7 @@ private slots:
     void bytesLeftOnTheLineByAnEarlierRunAreNoAnswer();
     void exitStatusAndMessage_data();
     void exitStatusAndMessage();
+    void aPortAnotherProgramHoldsIsToldInOneLine();
     void everyCommandExitsThreeWhenItsOutputIsLost_data();
     void everyCommandExitsThreeWhenItsOutputIsLost();
     void aReaderThatLeavesEndsTheRunQuietly_data();
@@ -454,7 +455,8 @@ void CliTest::exitStatusAndMessage_data() {
     QTest::newRow("no device behind COM 9")
         << QStringList{"--port", "COM 9", "clock", "get"} << false << 2 << "no device";
     QTest::newRow("device missing")
-        << QStringList{"--port", "/dev/no-such-tty", "clock", "get"} << false << 2 << "cannot open";
+        << QStringList{"--port", "/dev/no-such-tty", "clock", "get"} << false << 2
+        << "cannot open /dev/no-such-tty: no such device: /dev/no-such-tty is not there";
     QTest::newRow("folder missing") << port + QStringList{"live", "-o", "/no/such/folder/x.csv"}
                                     << false << 3 << "does not exist";
 }
@@ -479,6 +481,24 @@ void CliTest::exitStatusAndMessage() {
         QCOMPARE(run.err.count('\n'), 1);
     if (code == 2 || code == 3)
         QVERIFY(run.out.isEmpty());
+}
+
+void CliTest::aPortAnotherProgramHoldsIsToldInOneLine() {
+    SimOnPty sim;
+    // Another program (here this test) has the meter's port open.
+    auto holder = sim.portFor(1);
+    QCOMPARE(holder->open(1, QStringLiteral("19200,n,8,1"), 0), SerialPort::OpenResult::Opened);
+    CliRun run(sim, {"--port", "COM 1", "clock", "get"});
+    QVERIFY(run.finish(8000));
+    QCOMPARE(run.exitCode(), 2);
+    QVERIFY2(run.err.endsWith(QStringLiteral("cannot open COM 1: %1 is held by another program "
+                                             "(busy or locked); close that program and try "
+                                             "again\n")
+                                  .arg(sim.path())
+                                  .toLocal8Bit()),
+             run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(run.out.isEmpty());
 }
 
 void CliTest::everyCommandExitsThreeWhenItsOutputIsLost_data() {

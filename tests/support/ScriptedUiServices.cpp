@@ -5,8 +5,9 @@
 #include <QPrinter>
 #include <memory>
 
-void ScriptedUiServices::message(QWidget*, const QString& text, Icon icon, const QString& title) {
-    messages.append({text, icon, title});
+void ScriptedUiServices::message(QWidget*, const QString& text, Icon icon, const QString& title,
+                                 const QString& detail) {
+    messages.append({text, icon, title, detail});
 }
 
 void ScriptedUiServices::notice(const QString& text, const QString& path, Icon icon) {

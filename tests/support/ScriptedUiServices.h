@@ -17,6 +17,7 @@ public:
         QString text;
         Icon icon;
         QString title;
+        QString detail;
     };
 
     struct Notice {
@@ -25,7 +26,8 @@ public:
         Icon icon;
     };
 
-    void message(QWidget* parent, const QString& text, Icon icon, const QString& title) override;
+    void message(QWidget* parent, const QString& text, Icon icon, const QString& title,
+                 const QString& detail = QString()) override;
     void notice(const QString& text, const QString& path, Icon icon) override;
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
