@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace {
 char16_t at(QStringView text, qsizetype i) {
@@ -43,6 +44,34 @@ bool parseNumber(QStringView text, qsizetype first, qsizetype last, bool, double
     return parse(copy.data(), copy.data() + copy.size(), value);
 }
 
+// A kilo-unit power of a recorded row, "12.3 k": the mark after the number at `i` (and blanks).
+template <typename Text> bool kilo(const Text& text, qsizetype i, double& value) {
+    while (i < text.size() && isBlank(at(text, i)))
+        ++i;
+    if (i < text.size() && at(text, i) == u'k')
+        value *= 1000.0;
+    return true;
+}
+
+// A number of bytes from `first` whose first digit is at `digit` (after the sign), read where it
+// stands: from_chars takes the very pattern below (sign, digits, point, digits, an exponent only
+// with its digits) and stops where it stops. Its end; nothing when the full rule must decide (a
+// decimal comma, a point first, a number out of range).
+std::optional<qsizetype> quickNumber(QByteArrayView text, qsizetype first, qsizetype digit,
+                                     double& value) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    if (digit >= text.size() || !isDigit(at(text, digit)))
+        return std::nullopt;
+    const auto parsed = std::from_chars(begin + first, end, value);
+    if (parsed.ec != std::errc() || (parsed.ptr < end && *parsed.ptr == ','))
+        return std::nullopt;
+    return parsed.ptr - begin;
+}
+std::optional<qsizetype> quickNumber(QStringView, qsizetype, qsizetype, double&) {
+    return std::nullopt;
+}
+
 // The longest prefix that forms a number in C notation: blanks, sign, digits, one decimal mark,
 // digits, and an exponent only when digits follow it; then a kilo mark. False when it holds no
 // digit.
@@ -57,6 +86,8 @@ template <typename Text> bool leading(const Text& text, double& value) {
         ++i;
     else if (i < n && at(text, i) == u'+')
         first = ++i;
+    if (const auto end = quickNumber(text, first, i, value))
+        return kilo(text, *end, value);
     bool digits = false;
     while (i < n && isDigit(at(text, i))) {
         ++i;
@@ -85,24 +116,19 @@ template <typename Text> bool leading(const Text& text, double& value) {
     }
     if (!parseNumber(text, first, i, comma, value))
         return false;
-    // A kilo-unit power of a recorded row: "12.3 k".
-    while (i < n && isBlank(at(text, i)))
-        ++i;
-    if (i < n && at(text, i) == u'k')
-        value *= 1000.0;
-    return true;
+    return kilo(text, i, value);
 }
 
 template <typename Text> CellValue::Reading readText(const Text& text) {
     bool overload = false;
-    bool minus = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = at(text, i);
-        overload = overload || c == u'L';
-        minus = minus || c == u'-';
-    }
-    if (overload)
+    for (qsizetype i = 0; i < text.size(); ++i)
+        overload |= at(text, i) == u'L';
+    if (overload) {
+        bool minus = false;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            minus |= at(text, i) == u'-';
         return {minus ? CellValue::Kind::NegativeOverload : CellValue::Kind::Overload, 0.0};
+    }
     double value = 0;
     if (!leading(text, value))
         return {CellValue::Kind::Unreadable, 0.0};

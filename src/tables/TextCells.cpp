@@ -21,9 +21,11 @@ void TextCells::appendBytes(const char* bytes, qsizetype size, bool ascii) {
     Span span;
     span.start = quint32(bytes_.size());
     span.size = quint32(size);
+    bytes_.resize(span.start + size + 1);
+    char* const out = bytes_.data() + span.start;
     if (size > 0)
-        bytes_.append(bytes, size);
-    bytes_.append('\t');
+        std::memcpy(out, bytes, std::size_t(size));
+    out[size] = '\t';
     spans_.append(span);
     ascii_ = ascii_ && ascii;
 }
@@ -96,13 +98,15 @@ void TextCells::appendAsciiFields(const char* text, std::span<const qsizetype> s
     for (const qsizetype s : sizes)
         size += s;
     quint32 start = quint32(bytes_.size());
-    bytes_.append(text, size);
-    bytes_.append('\t');
+    bytes_.resize(start + size + 1);
+    char* const out = bytes_.data() + start;
+    std::memcpy(out, text, std::size_t(size));
+    out[size] = '\t';
     const qsizetype first = spans_.size();
     spans_.resize(first + qsizetype(sizes.size()));
-    Span* out = spans_.data() + first;
+    Span* span = spans_.data() + first;
     for (const qsizetype s : sizes) {
-        *out++ = {start, quint32(s)};
+        *span++ = {start, quint32(s)};
         start += quint32(s) + 1;
     }
 }

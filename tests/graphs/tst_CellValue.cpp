@@ -61,6 +61,11 @@ void CellValueTest::cellTellsNumbersFromOverloadsAndUnreadableTexts_data() {
     QTest::newRow("exponent with its sign") << "-2.5e+2" << number << -250.0;
     QTest::newRow("beyond the largest double") << "1e400" << unreadable << 0.0;
     QTest::newRow("below the smallest double") << "1e-400" << unreadable << 0.0;
+    QTest::newRow("infinity is a word") << "inf" << unreadable << 0.0;
+    QTest::newRow("nan is a word") << "-nan" << unreadable << 0.0;
+    QTest::newRow("exponent after a decimal comma") << "1,5e2" << number << 150.0;
+    QTest::newRow("exponent sign without digits") << "7e+" << number << 7.0;
+    QTest::newRow("negative kilo-unit power") << " -2.5 k" << number << -2500.0;
 }
 
 void CellValueTest::cellTellsNumbersFromOverloadsAndUnreadableTexts() {
