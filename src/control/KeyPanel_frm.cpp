@@ -5,6 +5,7 @@
 #include "KeyTable.h"
 #include "MeterCommands.h"
 #include "Session.h"
+#include "WaitingSign.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -72,6 +73,7 @@ KeyPanel_frm::KeyPanel_frm(Session& session, QWidget* mainWindow)
 
     buildShapes();
     buildButtons();
+    sign_ = new WaitingSign(session_.link, this);
 
     if (mainWindow) {
         const QRect main = mainWindow->frameGeometry();
@@ -138,8 +140,9 @@ QPushButton* KeyPanel_frm::button(const QString& name) const {
 
 void KeyPanel_frm::press(const KeyButton& key) {
     qCDebug(lcControl) << "key" << key.name;
-    // Queued behind a live request under way, so the two never share the wire.
-    SendKey(session_.link, key.mask, key.leaveMax);
+    // Queued behind a live request under way, so the two never share the wire; behind a
+    // download it waits, and says so.
+    sign_->track(SendKey(session_.link, key.mask, key.leaveMax));
 }
 
 void KeyPanel_frm::followMeter() {

@@ -5,6 +5,7 @@
 
 class QPushButton;
 class Session;
+class WaitingSign;
 struct KeyButton;
 
 // The meter's front keypad on the PC: each button presses one meter key with a "B" command.
@@ -34,5 +35,7 @@ private:
 
     Session& session_;
     QPushButton* exitMax_ = nullptr;
+    // Keys pressed while a download holds the line, until they go out or are taken back.
+    WaitingSign* sign_ = nullptr;
     bool unloaded_ = false;
 };

@@ -4,6 +4,7 @@
 #include "MeterClockText.h"
 #include "MeterCommands.h"
 #include "Session.h"
+#include "WaitingSign.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -74,6 +75,7 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
     CmdExit->setGeometry(twips(1005), twips(1800), twips(1005), twips(330));
     CmdExit->setAutoDefault(false);
     connect(CmdExit, &QPushButton::clicked, this, &QWidget::close);
+    sign_ = new WaitingSign(session_.link, this);
 
     if (mainWindow) {
         const QRect main = mainWindow->frameGeometry();
@@ -126,7 +128,7 @@ void RTCSetup::setMeterTimeToSystemTime() {
     const MeterClock bcd = MeterClockText::bcdFromLocal(session_.now());
     qCDebug(lcControl) << "set meter clock" << MeterClockText::localText(session_.now());
     // Queued behind at most the clock read under way; the window stays open meanwhile.
-    SetMeterClock(session_.link, bcd);
+    sign_->track(SetMeterClock(session_.link, bcd));
     if (!unloaded_ && !Timer1.isActive())
         Timer1.start();
 }

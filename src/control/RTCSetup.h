@@ -8,6 +8,7 @@ class QLabel;
 class QPushButton;
 class QGroupBox;
 class Session;
+class WaitingSign;
 
 // The clock window: shows the PC clock and the meter clock on request and sets the meter clock to
 // the PC's local time. It holds the line for its whole life: polling is suspended from loading
@@ -46,4 +47,6 @@ private:
     QTimer Timer1;
     bool unloaded_ = false;
     bool clockReadUnderWay_ = false;
+    // A clock set given while a download holds the line, until it goes out or is taken back.
+    WaitingSign* sign_ = nullptr;
 };

@@ -81,9 +81,9 @@ MeterLink::Handler passOk(CommandDone done) {
 }
 } // namespace
 
-void SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax, QObject* context,
-             CommandDone done) {
-    link.SendFrame(Frames::Key(keyMask, leaveMax), context, passOk(std::move(done)));
+MeterLink::ExchangeId SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax,
+                              QObject* context, CommandDone done) {
+    return link.SendFrame(Frames::Key(keyMask, leaveMax), context, passOk(std::move(done)));
 }
 
 void ReadMeterClock(MeterLink& link, QObject* context,
@@ -94,8 +94,9 @@ void ReadMeterClock(MeterLink& link, QObject* context,
     });
 }
 
-void SetMeterClock(MeterLink& link, const MeterClock& bcd, QObject* context, CommandDone done) {
-    link.Transact(Frames::SetClock(bcd), context, passOk(std::move(done)));
+MeterLink::ExchangeId SetMeterClock(MeterLink& link, const MeterClock& bcd, QObject* context,
+                                    CommandDone done) {
+    return link.Transact(Frames::SetClock(bcd), context, passOk(std::move(done)));
 }
 
 void ReadMeterInterval(MeterLink& link, QObject* context,

@@ -29,14 +29,15 @@ void DecodeClockAnswer(const QByteArray& answer, MeterClock& clock);
 // or not anyone still waits for it.
 using CommandDone = std::function<void(bool ok)>;
 
-// "B": written without an answer. ok: the frame left.
-void SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax,
-             QObject* context = nullptr, CommandDone done = {});
+// "B": written without an answer. ok: the frame left. Returns the exchange, which a window may
+// take back (MeterLink::Cancel) while it waits; `done` then gets false.
+MeterLink::ExchangeId SendKey(MeterLink& link, std::uint32_t keyMask, std::uint8_t leaveMax,
+                              QObject* context = nullptr, CommandDone done = {});
 // "C" 1. ok: the answer window passed; DecodeClockAnswer takes the answer.
 void ReadMeterClock(MeterLink& link, QObject* context,
                     std::function<void(bool ok, const QByteArray& answer)> done);
-void SetMeterClock(MeterLink& link, const MeterClock& bcd, QObject* context = nullptr,
-                   CommandDone done = {});
+MeterLink::ExchangeId SetMeterClock(MeterLink& link, const MeterClock& bcd,
+                                    QObject* context = nullptr, CommandDone done = {});
 // "D" 1. Nothing when the exchange failed or the answer is shorter than 2 bytes (the caller
 // treats that as a failed exchange). `drainFirst` drops stale input before the frame.
 void ReadMeterInterval(MeterLink& link, QObject* context,

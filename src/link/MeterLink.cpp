@@ -1,5 +1,7 @@
 #include "MeterLink.h"
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcLink, "meter.link", QtWarningMsg)
 
 namespace {
@@ -109,7 +111,23 @@ MeterLink::ExchangeId MeterLink::enqueue(Exchange exchange) {
     // Started from the event loop: a handler never runs inside the call that queued it.
     if (!current_ && !quieting_ && !kick_.isActive())
         kick_.start();
+    emit queueChanged();
     return id;
+}
+
+bool MeterLink::isQueued(ExchangeId id) const {
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [id](const Exchange& e) { return e.id == id; });
+}
+
+bool MeterLink::waitsForLongExchange(ExchangeId id) const {
+    bool behindLong = current_ && current_->kind == Kind::Gather;
+    for (const Exchange& e : queue_) {
+        if (e.id == id)
+            return behindLong;
+        behindLong = behindLong || e.kind == Kind::Gather;
+    }
+    return false;
 }
 
 void MeterLink::Cancel(ExchangeId id) {
@@ -125,6 +143,7 @@ void MeterLink::Cancel(ExchangeId id) {
             continue;
         Exchange dropped = std::move(*it);
         queue_.erase(it);
+        emit queueChanged();
         deliver(dropped, {ExchangeEnd::Cancelled, {}});
         emit exchangeEnded(ExchangeEnd::Cancelled);
         return;
@@ -157,6 +176,7 @@ void MeterLink::startNext() {
     queue_.pop_front();
     gathered_.clear();
     settling_ = false;
+    emit queueChanged();
 
     if (!ensureOpen()) {
         finish(ExchangeEnd::NoPort);
@@ -311,6 +331,8 @@ void MeterLink::portFailed() {
     // those stay queued and find the port closed.
     std::deque<Exchange> dropped;
     dropped.swap(queue_);
+    if (!dropped.empty())
+        emit queueChanged();
     if (current_)
         finish(ExchangeEnd::PortFailed, gathered_);
     for (Exchange& e : dropped) {
@@ -326,6 +348,7 @@ void MeterLink::finish(ExchangeEnd end, QByteArray answer) {
     gathered_.clear();
     if (!ended)
         return;
+    emit queueChanged();
     deliver(*ended, {end, std::move(answer)});
     emit exchangeEnded(end);
     if (!current_ && (!queue_.empty() || quieting_) && !kick_.isActive())

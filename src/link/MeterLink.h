@@ -120,6 +120,11 @@ public:
     bool idle() const { return !current_ && queue_.empty() && !quieting_; }
     // Exchanges queued or under way.
     int pending() const { return int(queue_.size()) + (current_ ? 1 : 0); }
+    // Exchange `id` waits in the queue (it has not started, nor ended).
+    bool isQueued(ExchangeId id) const;
+    // Exchange `id` waits in the queue behind a long exchange (a download) that is under way or
+    // queued before it: it will wait until that has ended.
+    bool waitsForLongExchange(ExchangeId id) const;
     bool isOpen() const { return port_->isOpen(); }
     SerialPort& port() { return *port_; }
 
@@ -129,6 +134,8 @@ public:
 signals:
     // An exchange has ended (after its handler ran).
     void exchangeEnded(ExchangeEnd end);
+    // An exchange was queued, started, ended or dropped: what waits behind what may have changed.
+    void queueChanged();
 
 private:
     enum class Kind { Transact, Send, Gather };

@@ -7,21 +7,23 @@
 
 DataLogger::DataLogger(Session& session, QObject* parent) : QObject(parent), session_(session) {}
 
-void DataLogger::ReadLoggerCounts(QObject* context, std::function<void()> done) {
+MeterLink::ExchangeId DataLogger::ReadLoggerCounts(QObject* context, std::function<void()> done) {
     // Whoever asked may be gone by the answer; the counts are taken all the same.
     const bool hasContext = context != nullptr;
-    session_.link.Transact(LoggerFrames::Counts(), this,
-                           [this, hasContext, context = QPointer<QObject>(context),
-                            done = std::move(done)](const ExchangeResult& r) {
-                               const LoggerCounts c = LoggerAnswers::counts(r.answer);
-                               if (c.singleRecords)
-                                   session_.SingleRecordCount = *c.singleRecords;
-                               if (c.recordSets)
-                                   session_.RecordSetCount = *c.recordSets;
-                               qCDebug(lcLogger) << "counts" << r.answer.toHex(' ');
-                               if (done && (context || !hasContext))
-                                   done();
-                           });
+    return session_.link.Transact(LoggerFrames::Counts(), this,
+                                  [this, hasContext, context = QPointer<QObject>(context),
+                                   done = std::move(done)](const ExchangeResult& r) {
+                                      if (r.end == ExchangeEnd::Cancelled)
+                                          return;
+                                      const LoggerCounts c = LoggerAnswers::counts(r.answer);
+                                      if (c.singleRecords)
+                                          session_.SingleRecordCount = *c.singleRecords;
+                                      if (c.recordSets)
+                                          session_.RecordSetCount = *c.recordSets;
+                                      qCDebug(lcLogger) << "counts" << r.answer.toHex(' ');
+                                      if (done && (context || !hasContext))
+                                          done();
+                                  });
 }
 
 void DataLogger::ListRecordSets() {
@@ -132,13 +134,16 @@ void DataLogger::cancelDownload() {
         session_.link.Cancel(download_);
 }
 
-void DataLogger::ReadSingleRecord(int n, QObject* context,
-                                  std::function<void(const SingleRecordData&)> done) {
+MeterLink::ExchangeId
+DataLogger::ReadSingleRecord(int n, QObject* context,
+                             std::function<void(const SingleRecordData&)> done) {
     const bool hasContext = context != nullptr;
-    session_.link.Transact(
+    return session_.link.Transact(
         LoggerFrames::SingleRecord(std::uint8_t(qBound(0, n, 255))), this,
         [this, hasContext, context = QPointer<QObject>(context),
          done = std::move(done)](const ExchangeResult& r) {
+            if (r.end == ExchangeEnd::Cancelled)
+                return;
             singleRecord = SingleRecordData::fromAnswer(r.answer);
             if (done && (context || !hasContext))
                 done(singleRecord);
@@ -146,10 +151,10 @@ void DataLogger::ReadSingleRecord(int n, QObject* context,
         SingleRecordAnswerMs, true);
 }
 
-void DataLogger::ClearSingleRecordData() {
-    session_.link.SendFrame(LoggerFrames::ClearSingleRecords());
+MeterLink::ExchangeId DataLogger::ClearSingleRecordData() {
+    return session_.link.SendFrame(LoggerFrames::ClearSingleRecords());
 }
 
-void DataLogger::ClearMultipleRecordsData() {
-    session_.link.SendFrame(LoggerFrames::ClearRecordSets());
+MeterLink::ExchangeId DataLogger::ClearMultipleRecordsData() {
+    return session_.link.SendFrame(LoggerFrames::ClearRecordSets());
 }

@@ -63,8 +63,9 @@ public:
     Session& session() { return session_; }
 
     // "F" 1: SingleRecordCount and RecordSetCount of the session, kept as they were when the
-    // meter does not answer; `done` runs afterwards in any case. Polling is left as it was.
-    void ReadLoggerCounts(QObject* context, std::function<void()> done);
+    // meter does not answer; `done` runs afterwards, unless the read was taken back
+    // (MeterLink::Cancel on the exchange returned) before it went out. Polling is left as it was.
+    MeterLink::ExchangeId ReadLoggerCounts(QObject* context, std::function<void()> done);
 
     // "F" 7, then "F" 4 n 1 for every set the counts tell of, each reported as it arrives;
     // holds polling until its end. A new listing drops what is left of an older one.
@@ -87,13 +88,14 @@ public:
     void cancelDownload();
 
     // "F" 3 n 2 with the longer answer window; fields the answer does not reach come out empty.
-    void ReadSingleRecord(int n, QObject* context,
-                          std::function<void(const SingleRecordData&)> done);
+    // A read taken back before it went out (Cancelled) changes nothing and calls nobody.
+    MeterLink::ExchangeId ReadSingleRecord(int n, QObject* context,
+                                           std::function<void(const SingleRecordData&)> done);
     SingleRecordData singleRecord;
 
     // "F" 5 and "F" 6: written, no answer read, polling not suspended.
-    void ClearSingleRecordData();
-    void ClearMultipleRecordsData();
+    MeterLink::ExchangeId ClearSingleRecordData();
+    MeterLink::ExchangeId ClearMultipleRecordsData();
 
 signals:
     void memorySizeRead(const QString& size, const QString& remain);

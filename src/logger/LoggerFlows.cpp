@@ -8,6 +8,7 @@
 #include "Session.h"
 #include "SingleRecordFrm.h"
 #include "UiServices.h"
+#include "WaitingSign.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ LoggerFlows::LoggerFlows(Session& session, QMainWindow& panel, std::function<voi
     DeleteCbx->hide();
     host->installEventFilter(this);
     connect(DeleteCbx, &QComboBox::activated, this, &LoggerFlows::DeleteCbx_Click);
+    sign_ = new WaitingSign(session_.link, host);
 
     connect(&logger_, &DataLogger::memorySizeRead, this,
             [this](const QString& size, const QString& remain) {
@@ -72,7 +74,8 @@ void LoggerFlows::tell(QWidget* parent, const QString& text) {
 
 void LoggerFlows::SDMemory() {
     // The download runs in MemoryFrm's list: reopening it now would pull the window from under
-    // the download. Keys, the clock and the rest simply wait in the link queue.
+    // the download. Keys, the clock and the rest wait in the link queue, each window showing
+    // that they wait (WaitingSign).
     if (logger_.downloading()) {
         session_.ui.message(&panel_,
                             QStringLiteral("A record set is being downloaded. Wait until it has "
@@ -225,7 +228,7 @@ void LoggerFlows::downloadEnded(const DownloadOutcome& out) {
 
 void LoggerFlows::SingleRecord() {
     checkFlag_();
-    logger_.ReadLoggerCounts(this, [this] {
+    sign_->track(logger_.ReadLoggerCounts(this, [this] {
         if (session_.SingleRecordCount == 0) {
             tell(&panel_, NoData);
             return;
@@ -237,7 +240,7 @@ void LoggerFlows::SingleRecord() {
         single_->setRecordCount(session_.SingleRecordCount);
         single_->show();
         single_->select(0);
-    });
+    }));
 }
 
 void LoggerFlows::Delete() {
@@ -249,8 +252,8 @@ void LoggerFlows::Delete() {
 
 void LoggerFlows::DeleteCbx_Click(int index) {
     if (index == 1)
-        logger_.ClearSingleRecordData();
+        sign_->track(logger_.ClearSingleRecordData());
     else if (index == 2)
-        logger_.ClearMultipleRecordsData();
+        sign_->track(logger_.ClearMultipleRecordsData());
     DeleteCbx->hide();
 }

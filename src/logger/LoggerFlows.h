@@ -12,6 +12,7 @@
 class QComboBox;
 class QMainWindow;
 class Session;
+class WaitingSign;
 
 // The main window's data logger flows: "SDMemory" lists the record sets in MemoryFrm and
 // downloads the one clicked into DataListFrm, "SingleRecord" opens SingleRecordFrm, "Delete" shows
@@ -56,4 +57,7 @@ private:
     QPointer<DataListFrm> dataList_;
     QPointer<SingleRecordFrm> single_;
     bool busyCursor_ = false;
+    // Under the main window's pages: a single record or a clearing asked for while a download
+    // holds the line waits there, and can be taken back.
+    WaitingSign* sign_ = nullptr;
 };

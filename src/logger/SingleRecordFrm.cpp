@@ -7,6 +7,7 @@
 #include "RecordSetParser.h"
 #include "Session.h"
 #include "UiServices.h"
+#include "WaitingSign.h"
 #include "WindowPlacement.h"
 
 #include <QComboBox>
@@ -150,6 +151,14 @@ SingleRecordFrm::SingleRecordFrm(DataLogger& logger, QWidget* mainWindow)
     layout->addWidget(table);
     setFixedSize(sizeHint());
 
+    // A pick made while a download holds the line waits, and can be taken back: the list then
+    // shows the record on show again.
+    sign_ = new WaitingSign(logger_.session().link, this);
+    connect(sign_, &WaitingSign::commandsCancelled, this, [this](int count) {
+        readsPending_ -= count;
+        SelectIndexCbx_->setCurrentIndex(shownIndex_);
+    });
+
     WindowPlacement::besideMain(*this, mainWindow);
 }
 
@@ -170,10 +179,12 @@ void SingleRecordFrm::SelectIndexCbx_Click(int index) {
     // The record is the entry's place in the list, not its text.
     ++readsPending_;
     qCDebug(lcLogger) << "single record" << index + 1;
-    logger_.ReadSingleRecord(index + 1, this, [this](const SingleRecordData& record) {
-        --readsPending_;
-        showRecord(record);
-    });
+    sign_->track(
+        logger_.ReadSingleRecord(index + 1, this, [this, index](const SingleRecordData& record) {
+            --readsPending_;
+            shownIndex_ = index;
+            showRecord(record);
+        }));
 }
 
 void SingleRecordFrm::showRecord(const SingleRecordData& d) {

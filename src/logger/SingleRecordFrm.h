@@ -9,6 +9,7 @@ class DataLogger;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class WaitingSign;
 
 // "Single Record": one of the meter's single records as a fixed table, per phase and with the
 // neutral current and totals in a green fourth column. Each pick in SelectIndexCbx reads that
@@ -51,4 +52,7 @@ private:
     QLabel* DateTimeVal_;
     std::array<std::array<QLabel*, 4>, 8> values_{};
     int readsPending_ = 0;
+    // The entry whose record is on show, for a pick taken back while it waited.
+    int shownIndex_ = -1;
+    WaitingSign* sign_ = nullptr;
 };

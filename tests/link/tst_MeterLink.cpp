@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -124,6 +125,7 @@ private slots:
     void portHeldByAnotherIsToldApart();
     void longExchangeGathersToTheExpectedLengthWithProgress();
     void longExchangeStallsCancelsAndLeavesTheLineClean();
+    void whatWaitsBehindALongExchangeIsToldAndCanBeTakenBack();
     void afterAStallTheLateBytesOfAPausedSetReachNoExchange();
     void longExchangeTakesBytesToldOfInsideItsOwnRead();
     void portThatFailsUnderWayIsClosedAndComesBackWithTheDevice();
@@ -404,6 +406,37 @@ void MeterLinkTest::longExchangeGathersToTheExpectedLengthWithProgress() {
     QCOMPARE(behind.result().answer.size(), 141);
     QCOMPARE(t.writes.size(), 2);
     QCOMPARE(t.writes[0].bytes.toHex(), QByteArray("4604020200000000"));
+}
+
+void MeterLinkTest::whatWaitsBehindALongExchangeIsToldAndCanBeTakenBack() {
+    LinkOnSim t;
+    QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
+    QSignalSpy changed(&t.link, &MeterLink::queueChanged);
+    Outcome live, set, key;
+    const auto first = t.link.Transact(Frames::Live(), nullptr, live.handler());
+    const auto gather =
+        t.link.Gather(download(1, recordSetBytes(t.sim.model())), nullptr, set.handler());
+    const auto behind =
+        t.link.SendFrame(Frames::Key(MeterModel::KeyHold, 0), nullptr, key.handler());
+    QCOMPARE(changed.size(), 3);
+    // Queued before the download, it goes first; behind it, it waits for its end.
+    QVERIFY(!t.link.waitsForLongExchange(first));
+    QVERIFY(!t.link.waitsForLongExchange(gather));
+    QVERIFY(t.link.waitsForLongExchange(behind));
+    QVERIFY(live.wait());
+    QVERIFY(t.link.waitsForLongExchange(behind));
+    QTRY_VERIFY(!t.link.isQueued(gather));
+    // Taken back, it never goes out; the download goes on.
+    t.link.Cancel(behind);
+    QVERIFY(!t.link.isQueued(behind));
+    QVERIFY(!t.link.waitsForLongExchange(behind));
+    QVERIFY(key.wait());
+    QCOMPARE(key.result().end, ExchangeEnd::Cancelled);
+    QVERIFY(set.wait());
+    QVERIFY(set.result().ok());
+    QTest::qWait(100);
+    QCOMPARE(t.writes.size(), 2);
+    QCOMPARE(t.writes[1].bytes, download(1, 0).frame.toByteArray());
 }
 
 void MeterLinkTest::longExchangeStallsCancelsAndLeavesTheLineClean() {

@@ -1,4 +1,5 @@
 #include "Grid.h"
+#include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
 #include "LoggerAnswers.h"
 #include "LoggerFlows.h"
@@ -6,6 +7,7 @@
 #include "MeterCommands.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
+#include "RTCSetup.h"
 #include "RecordSetParser.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
@@ -13,6 +15,7 @@
 #include "SimOnPty.h"
 #include "SingleRecordFrm.h"
 #include "TappedPort.h"
+#include "WaitingSign.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +104,8 @@ private slots:
     void singleRecordOpensWithRecordOneAndReadsEachPick();
     void deleteListSendsOnlyTheClearingPicked_data();
     void deleteListSendsOnlyTheClearingPicked();
+    void aCommandGivenDuringADownloadShowsItWaitsAndCanBeTakenBack_data();
+    void aCommandGivenDuringADownloadShowsItWaitsAndCanBeTakenBack();
 
 private:
     Rig& start(bool pacing = false) {
@@ -590,6 +595,122 @@ void LoggerFlowsTest::deleteListSendsOnlyTheClearingPicked() {
     const int clears = rig.framesWritten(CommandFrame::make('F', 5)) +
                        rig.framesWritten(CommandFrame::make('F', 6));
     QCOMPARE(clears, entry == 0 ? 0 : 2);
+}
+
+void LoggerFlowsTest::aCommandGivenDuringADownloadShowsItWaitsAndCanBeTakenBack_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("cancel");
+    for (const char* command : {"key", "clock", "single record", "delete"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, taken back").arg(QLatin1String(command))))
+            << QString::fromLatin1(command) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, sent after").arg(QLatin1String(command))))
+            << QString::fromLatin1(command) << false;
+    }
+}
+
+void LoggerFlowsTest::aCommandGivenDuringADownloadShowsItWaitsAndCanBeTakenBack() {
+    QFETCH(QString, command);
+    QFETCH(bool, cancel);
+    Rig& rig = start();
+    rig.sim.model().setRecordSetCount(2);
+    rig.sim.model().setRecordsPerSet(5);
+    rig.sim.model().setSingleRecordCount(3);
+    MemoryFrm* memory = rig.listSets();
+    QVERIFY(memory);
+
+    // The window the command is given in, and the frames it sends.
+    QWidget* window = nullptr;
+    std::function<void()> give;
+    std::function<bool(const QByteArray&)> isCommand;
+    if (command == QLatin1String("key")) {
+        auto* keys = new KeyPanel_frm(rig.session, &rig.panel);
+        keys->show();
+        window = keys;
+        give = [keys] { keys->button(QStringLiteral("HoldBtn"))->click(); };
+        const QByteArray hold = Frames::Key(MeterModel::KeyHold, 0).toByteArray();
+        isCommand = [hold](const QByteArray& f) { return f == hold; };
+    } else if (command == QLatin1String("clock")) {
+        auto* clock = new RTCSetup(rig.session, &rig.panel);
+        clock->show();
+        window = clock;
+        give = [clock] { clock->findChild<QPushButton*>(QStringLiteral("CmdSetTime"))->click(); };
+        isCommand = [](const QByteArray& f) { return f.startsWith(QByteArray("C\x02", 2)); };
+    } else if (command == QLatin1String("single record")) {
+        rig.press("SingleRecord");
+        QTRY_VERIFY(rig.flows->singleRecordFrm() &&
+                    rig.flows->singleRecordFrm()->readsPending() == 0);
+        SingleRecordFrm* single = rig.flows->singleRecordFrm();
+        window = single;
+        give = [single] {
+            single->SelectIndexCbx().setCurrentIndex(2);
+            emit single->SelectIndexCbx().activated(2);
+        };
+        const QByteArray third = LoggerFrames::SingleRecord(3).toByteArray();
+        isCommand = [third](const QByteArray& f) { return f == third; };
+    } else {
+        window = rig.panel.centralWidget();
+        give = [&rig] {
+            rig.press("Delete");
+            rig.flows->DeleteCbx->setCurrentIndex(1);
+            emit rig.flows->DeleteCbx->activated(1);
+        };
+        const QByteArray clear = LoggerFrames::ClearSingleRecords().toByteArray();
+        isCommand = [clear](const QByteArray& f) { return f == clear; };
+    }
+    const auto sent = [&] {
+        return int(std::count_if(rig.written.begin(), rig.written.end(), isCommand));
+    };
+    auto* sign = window->findChild<WaitingSign*>(QStringLiteral("WaitingSign"));
+    QVERIFY(sign);
+    QVERIFY(!sign->isVisible());
+    const QSize before = window->size();
+
+    // The meter pauses in the middle of the set, well within the stall time: the download runs.
+    rig.sim.model().setPause(215 + 270 * 2 + 30, 1500);
+    QSignalSpy ended(rig.flows, &LoggerFlows::downloadShown);
+    emit memory->setChosen(memory->sets().at(0));
+    QTRY_VERIFY(memory->ProgressBar().value() > 0);
+    give();
+    QVERIFY(rig.flows->logger().downloading());
+    QVERIFY(sign->isVisible());
+    QCOMPARE(sign->WaitingLbl().text(), QStringLiteral("Waiting for the download: 1 command"));
+    QVERIFY(sign->WaitingCancelBtn().isVisible());
+    // The window grows by the line, which covers none of its controls.
+    QCOMPARE(window->size(), before + QSize(0, sign->height()));
+    QCOMPARE(sign->geometry().top(), before.height());
+    QCOMPARE(sent(), 0);
+    if (cancel) {
+        sign->WaitingCancelBtn().click();
+        QVERIFY(!sign->isVisible());
+        QCOMPARE(window->size(), before);
+    }
+
+    QVERIFY(ended.wait(10000));
+    const auto out = ended.first().at(0).value<DownloadOutcome>();
+    QVERIFY2(out.ok(), qPrintable(out.refused));
+    QCOMPARE(out.rows(), 5);
+    QVERIFY(!sign->isVisible());
+    QCOMPARE(window->size(), before);
+    if (cancel) {
+        // Taken back: it never reaches the meter, and live polling goes on.
+        QSignalSpy ticks(&rig.panel, &Panel::tickEnded);
+        if (command != QLatin1String("clock"))
+            QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && ticks.last().at(0).toBool(), 3000);
+        else
+            QTest::qWait(500);
+        QCOMPARE(sent(), 0);
+        if (command == QLatin1String("single record")) {
+            QCOMPARE(rig.flows->singleRecordFrm()->readsPending(), 0);
+            QCOMPARE(rig.flows->singleRecordFrm()->SelectIndexCbx().currentIndex(), 0);
+        }
+    } else {
+        // Kept: it goes out once the download has ended, after the set's frame.
+        QTRY_COMPARE(sent(), 1);
+        const auto commandAt = std::find_if(rig.written.begin(), rig.written.end(), isCommand);
+        const qsizetype download = rig.written.indexOf(LoggerFrames::SetData(1).toByteArray());
+        QVERIFY(download >= 0);
+        QVERIFY(commandAt - rig.written.begin() > download);
+    }
 }
 
 QTEST_MAIN(LoggerFlowsTest)

@@ -17,6 +17,7 @@ public:
         ++opens;
         return inner_->open(commPort, settings, handshaking);
     }
+    QString openProblem() const override { return inner_->openProblem(); }
     void close() override { inner_->close(); }
     bool isOpen() const override { return inner_->isOpen(); }
     bool write(const QByteArray& bytes) override {
