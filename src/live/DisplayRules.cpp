@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 QChar DisplayRules::decimalSeparator(const QLocale& locale) {
+    // Asked for every value shown; the locale's answer is kept until the locale changes.
+    static thread_local QLocale asked = QLocale::c();
+    static thread_local QChar answer = QLatin1Char('.');
+    if (locale == asked)
+        return answer;
+    asked = locale;
     const QString point = locale.decimalPoint();
     if (point.size() == 1 && point[0].unicode() > 0x20 && point[0].unicode() < 0x7f)
-        return point[0];
-    return QLatin1Char('.');
+        answer = point[0];
+    else
+        answer = QLatin1Char('.');
+    return answer;
 }
 
 QString DisplayRules::scaled(float count, int divisor, int decimals, const QLocale& locale) {
@@ -19,6 +28,7 @@ QString DisplayRules::scaled(float count, int divisor, int decimals, const QLoca
     constexpr double Bound = 1e15;
     const std::int64_t whole =
         std::isfinite(count) ? std::llround(std::clamp(double(count), -Bound, Bound)) : 0;
+    decimals = std::clamp(decimals, 0, 12);
     std::int64_t unitsPerStep = 1; // 10^decimals
     for (int i = 0; i < decimals; ++i)
         unitsPerStep *= 10;
@@ -35,17 +45,25 @@ QString DisplayRules::scaled(float count, int divisor, int decimals, const QLoca
     // Only the decimal separator is the user's: digits stay 0 to 9 and the sign a plain '-'
     // whatever the locale, so a Bengali, Arabic or Swedish desktop shows (and records) the same
     // number as any other, with no native digits, typographic minus or direction marks. A value
-    // that rounds to zero carries no sign.
-    QString text;
-    if (whole < 0 && steps != 0)
-        text += QLatin1Char('-');
-    text += QString::number(steps / std::uint64_t(unitsPerStep));
-    if (decimals > 0) {
-        text += decimalSeparator(locale);
-        text += QString::number(steps % std::uint64_t(unitsPerStep))
-                    .rightJustified(decimals, QLatin1Char('0'));
+    // that rounds to zero carries no sign. Written right to left into a buffer: this runs for
+    // every value on every polling tick.
+    char16_t digits[48];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* at = end;
+    std::uint64_t rest = steps;
+    for (int i = 0; i < decimals; ++i) {
+        *--at = char16_t(u'0' + rest % 10);
+        rest /= 10;
     }
-    return text;
+    if (decimals > 0)
+        *--at = decimalSeparator(locale).unicode();
+    do {
+        *--at = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (whole < 0 && steps != 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 QString DisplayRules::voltage(float count, const QLocale& locale) {
