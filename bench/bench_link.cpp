@@ -1,11 +1,13 @@
-// What polling the meter costs, beside a floor measured in the same run on the same machine:
+// What polling the meter costs, beside floors measured in the same run on the same machine:
 //   the main window polling the simulated meter at 4 Hz (link queue, live decode, every label)
 //   vs a bare QSerialPort program doing the same exchange at 4 Hz ("E" 1 out, 0.2 s, read all)
+//   and vs that bare program also showing the answer's values in a window of plain QLabels, as
+//   many as the main window's first page shows
 // Both talk to one metersim process at the real line speed; its own CPU is not counted. For each:
 //   CPU     process CPU time per second of wall time (share of one core)
 //   blocked time spent inside event handlers per tick (the event loop can serve nothing else
 //           meanwhile), and the longest single handler seen
-// Figure and floor run in turns (floor, figure, floor, figure, ...); medians are reported.
+// Figure and floors run in turns (floor, window floor, figure, floor, ...); medians are reported.
 #include "BenchSupport.h"
 #include "Panel.h"
 #include "Session.h"
@@ -13,12 +15,15 @@
 #include "UiServices.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <ctime>
 #include <vector>
 
@@ -112,7 +117,10 @@ struct BarePoller {
             QTimer::singleShot(200, Qt::PreciseTimer, &port_, [this] {
                 waiting_ = false;
                 ++turn_.ticks;
-                turn_.answered += port_.readAll().size() == 141;
+                const QByteArray answer = port_.readAll();
+                turn_.answered += answer.size() == 141;
+                if (shown_ && answer.size() == 141)
+                    shown_(answer);
             });
         });
         tick_.start();
@@ -121,6 +129,32 @@ struct BarePoller {
     QTimer tick_;
     Turn& turn_;
     bool waiting_ = false;
+    std::function<void(const QByteArray&)> shown_;
+};
+
+// The second floor: the bare exchange, its answer's values shown in plain labels.
+struct BareWindowPoller : BarePoller {
+    static constexpr int Values = 13; // the value labels of the main window's first page
+    BareWindowPoller(const QString& device, Turn& turn) : BarePoller(device, turn) {
+        window_.resize(640, 450);
+        for (int i = 0; i < Values; ++i) {
+            auto* label = new QLabel(&window_);
+            label->setGeometry(20 + (i % 3) * 200, 20 + (i / 3) * 40, 180, 30);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            labels_.push_back(label);
+        }
+        window_.show();
+        shown_ = [this](const QByteArray& answer) {
+            for (int i = 0; i < Values; ++i) {
+                float value = 0;
+                std::memcpy(&value, answer.constData() + 8 + 4 * i, sizeof value);
+                labels_[size_t(i)]->setText(QString::number(double(value), 'f', 1) +
+                                            QStringLiteral(" V"));
+            }
+        };
+    }
+    QWidget window_;
+    std::vector<QLabel*> labels_;
 };
 
 // The figure: the program's own main window on the program's own link.
@@ -161,11 +195,15 @@ int main(int argc, char** argv) {
                 Turns, TurnMs);
 
     std::vector<double> floorCpu, figureCpu, floorBlocked, figureBlocked, floorLongest,
-        figureLongest;
+        figureLongest, windowCpu, windowBlocked;
     int floorTicks = 0, floorAnswered = 0, figureTicks = 0, figureAnswered = 0;
     for (int i = 0; i < Turns; ++i) {
         const Turn f =
             measure(app, [&](Turn& t) { return std::make_unique<BarePoller>(device, t); });
+        const Turn w =
+            measure(app, [&](Turn& t) { return std::make_unique<BareWindowPoller>(device, t); });
+        windowCpu.push_back(w.cpuShare);
+        windowBlocked.push_back(w.blockedMs);
         const Turn p =
             measure(app, [&](Turn& t) { return std::make_unique<PanelPoller>(device, t); });
         floorCpu.push_back(f.cpuShare);
@@ -190,6 +228,10 @@ int main(int argc, char** argv) {
         "%");
     row("event loop blocked per tick", median(figureBlocked), median(floorBlocked), "ms");
     row("longest single handler", median(figureLongest), median(floorLongest), "ms");
+    std::printf("beside the floor that also shows the values in plain labels:\n");
+    row("CPU at idle polling (share of a core)", 100 * median(figureCpu), 100 * median(windowCpu),
+        "%");
+    row("event loop blocked per tick", median(figureBlocked), median(windowBlocked), "ms");
 
     meter.terminate();
     meter.waitForFinished(2000);
