@@ -78,6 +78,10 @@ void QtUiServices::afterMessages(std::function<void()> then) {
         showNextMessage();
 }
 
+void QtUiServices::dropWaitingMessages() {
+    messages_.clear();
+}
+
 bool QtUiServices::ask(QWidget* parent, const QString& text, const QString& title) {
     return QMessageBox::question(parent, titleOr(title), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -31,6 +31,9 @@ public:
 
     // Runs `then` once no message box is up or waiting (at once when none is).
     void afterMessages(std::function<void()> then);
+    // The program is ending: messages not yet shown are dropped, so closing the windows closes
+    // the box that is up and opens no other.
+    void dropWaitingMessages();
 
     // Where notices go once the main window stands; those that came earlier are shown now.
     void setNoticeBar(NoticeBar* bar);

@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
     // SIGTERM (a logout, `kill`) or Ctrl-C in the terminal it was started from closes the windows
     // as the user would, so an open list keeps its rows and the program ends with status 0.
     StopSignals stops;
-    QObject::connect(&stops, &StopSignals::stopRequested, &app,
-                     [] { QApplication::closeAllWindows(); });
+    QObject::connect(&stops, &StopSignals::stopRequested, &app, [&ui] {
+        ui.dropWaitingMessages();
+        QApplication::closeAllWindows();
+    });
     const int result = QApplication::exec();
     panel.reset();
     return result;

@@ -34,6 +34,7 @@ class QtUiServicesTest : public QObject {
 private slots:
     void fileDialogsShowTheFilterTextsAsWritten();
     void messagesDoNotWaitAndFollowOneAnother();
+    void endingTheProgramClosesTheBoxUpAndOpensNoOther();
     void noticesWaitForTheMainWindowAndStayUntilDismissed();
     void rowsKeepComingWhileANoticeIsUp();
     void windowTitlesAreTheirCaptionsAlone();
@@ -114,6 +115,27 @@ void QtUiServicesTest::messagesDoNotWaitAndFollowOneAnother() {
     bool now = false;
     ui.afterMessages([&] { now = true; });
     QVERIFY(now);
+}
+
+// SIGTERM closes every window: the box that is up goes, and the ones waiting behind it must not
+// open in its place (the program would then wait for a second signal).
+void QtUiServicesTest::endingTheProgramClosesTheBoxUpAndOpensNoOther() {
+    QtUiServices ui;
+    QWidget window;
+    window.show();
+    bool after = false;
+    ui.message(&window, QStringLiteral("Open Port Error"));
+    ui.message(&window, QStringLiteral("No Device !!!"));
+    ui.afterMessages([&] { after = true; });
+    QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+
+    ui.dropWaitingMessages();
+    QApplication::closeAllWindows();
+    // What was to follow the messages still runs: the program ends as it would have.
+    QTRY_VERIFY(after);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QMessageBox*>(w) || !w->isVisible(), qPrintable(
+                     qobject_cast<QMessageBox*>(w) ? qobject_cast<QMessageBox*>(w)->text() : ""));
 }
 
 void QtUiServicesTest::noticesWaitForTheMainWindowAndStayUntilDismissed() {
