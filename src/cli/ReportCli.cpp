@@ -77,6 +77,17 @@ void ReportCli::start() {
         return;
     }
 
+    // Told here, in the command's own words, rather than by the painter that cannot start.
+    const QFileInfo folder(QFileInfo(command_.output).absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        end(CliExit::NotWritten,
+            QStringLiteral("%1 cannot be written: %2 %3")
+                .arg(QDir::toNativeSeparators(command_.output),
+                     QDir::toNativeSeparators(folder.filePath()),
+                     folder.isDir() ? QStringLiteral("is not writable")
+                                    : QStringLiteral("is not a folder")));
+        return;
+    }
     Printout printout;
     printout.document = ReportDocument::of(read.table, source, command_.nominal);
     auto* run =

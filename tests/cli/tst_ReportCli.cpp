@@ -16,6 +16,7 @@ private slots:
     void pdfIsWrittenWithoutADisplay();
     void singlePhaseFileHasNoUnbalance();
     void emptyFileIsToldAndWritesNoReport();
+    void aPdfInAMissingFolderIsToldInOneLine();
 
 private:
     struct Run {
@@ -173,6 +174,17 @@ void ReportCliTest::emptyFileIsToldAndWritesNoReport() {
     QVERIFY2(r.err.contains("holds no records: there is nothing to report"), r.err.constData());
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(r.out.isEmpty());
+}
+
+void ReportCliTest::aPdfInAMissingFolderIsToldInOneLine() {
+    const QString pdf = dir_.filePath(QStringLiteral("no-such-folder/site.pdf"));
+    const Run r = run({"report", smallFile(), "-o", pdf});
+    QCOMPARE(r.exitCode, 3);
+    // The command's own reason, and nothing of the painter that could not start.
+    QVERIFY2(r.err.contains("site.pdf cannot be written: ") && r.err.contains("is not a folder"),
+             r.err.constData());
+    QVERIFY2(!r.err.contains("QPainter"), r.err.constData());
+    QVERIFY(!QFile::exists(pdf));
 }
 
 QTEST_GUILESS_MAIN(ReportCliTest)
