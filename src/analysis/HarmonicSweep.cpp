@@ -1,10 +1,10 @@
 #include "HarmonicSweep.h"
 
-#include "LiveDecoder.h"
 #include "MeterCommands.h"
 #include "Session.h"
 
 #include <QLoggingCategory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcAnalysis, "meter.analysis", QtWarningMsg)
 
@@ -104,17 +104,23 @@ void HarmonicSweep::cancel() {
     session_.link.Cancel(exchange_);
 }
 
-void HarmonicSweep::probed(const ExchangeResult& r) {
+std::optional<LiveDecode> HarmonicSweep::decodedOrEnded(const ExchangeResult& r) {
     if (r.end == ExchangeEnd::Cancelled) {
         end(SweepOutcome::End::Cancelled);
-        return;
+        return std::nullopt;
     }
     if (!r.ok()) {
         end(SweepOutcome::End::PortFailed);
-        return;
+        return std::nullopt;
     }
-    const LiveDecode decoded = DecodeLiveFrame(r.answer, reading_);
-    if (decoded != LiveDecode::Accepted) {
+    return DecodeLiveFrame(r.answer, reading_);
+}
+
+void HarmonicSweep::probed(const ExchangeResult& r) {
+    const std::optional<LiveDecode> decoded = decodedOrEnded(r);
+    if (!decoded)
+        return;
+    if (*decoded != LiveDecode::Accepted) {
         end(SweepOutcome::End::NoAnswer);
         return;
     }
@@ -168,20 +174,14 @@ void HarmonicSweep::read() {
 }
 
 void HarmonicSweep::frameRead(const ExchangeResult& r) {
-    if (r.end == ExchangeEnd::Cancelled) {
-        end(SweepOutcome::End::Cancelled);
+    const std::optional<LiveDecode> decoded = decodedOrEnded(r);
+    if (!decoded)
         return;
-    }
-    if (!r.ok()) {
-        end(SweepOutcome::End::PortFailed);
-        return;
-    }
-    const LiveDecode decoded = DecodeLiveFrame(r.answer, reading_);
-    if (decoded == LiveDecode::Short) {
+    if (*decoded == LiveDecode::Short) {
         end(SweepOutcome::End::NoAnswer);
         return;
     }
-    if (decoded == LiveDecode::Accepted) {
+    if (*decoded == LiveDecode::Accepted) {
         if (!reading_.HarmonicMode) {
             end(SweepOutcome::End::LeftHarmonicPage);
             return;

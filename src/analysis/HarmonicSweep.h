@@ -1,11 +1,13 @@
 #pragma once
 
 #include "HarmonicSpectrum.h"
+#include "LiveDecoder.h"
 #include "LiveReading.h"
 #include "MeterLink.h"
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class Session;
 
@@ -72,6 +74,8 @@ signals:
 private:
     enum class State { Idle, Probing, Selecting, Reading, Restoring };
 
+    // The sweep ends on a cancelled or failed exchange (nothing returned); else the answer decoded.
+    std::optional<LiveDecode> decodedOrEnded(const ExchangeResult& r);
     void probed(const ExchangeResult& r);
     void select();
     void read();
