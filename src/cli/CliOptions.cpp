@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "KeyTable.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -132,11 +134,16 @@ QString readCommand(const QStringList& p, CliCommand& c) {
         if (second == QLatin1String("list")) {
             c.what = What::LoggerList;
             used = 2;
+        } else if (second == QLatin1String("download") && p.value(2) == QLatin1String("all")) {
+            c.what = What::LoggerDownloadAll;
+            used = 3;
         } else if (second == QLatin1String("download") || second == QLatin1String("single")) {
             c.what =
                 second == QLatin1String("download") ? What::LoggerDownload : What::LoggerSingle;
             if (!readNumber(p.value(2), 1, 255, c.number))
-                return QStringLiteral("logger %1 takes a number from 1 to 255").arg(second);
+                return second == QLatin1String("download")
+                           ? QStringLiteral("logger download takes a number from 1 to 255, or all")
+                           : QStringLiteral("logger single takes a number from 1 to 255");
             used = 3;
         } else if (second == QLatin1String("clear")) {
             c.what = What::LoggerClear;
@@ -148,8 +155,23 @@ QString readCommand(const QStringList& p, CliCommand& c) {
                 return QStringLiteral("logger clear takes sets or singles");
             used = 3;
         } else {
-            return QStringLiteral("logger takes list, download N, single N or clear sets|singles");
+            return QStringLiteral("logger takes list, download N|all, single N or clear "
+                                  "sets|singles");
         }
+    } else if (first == QLatin1String("key")) {
+        if (second.isEmpty())
+            return QStringLiteral("key takes the name of a meter key: %1")
+                .arg(CliOptions::keyWords().join(QLatin1Char(' ')));
+        const KeyButton* key = KeyTable::findWord(second);
+        if (!key)
+            return QStringLiteral("%1 is no meter key; the keys are %2")
+                .arg(second, CliOptions::keyWords().join(QLatin1Char(' ')));
+        if (!key->pressable)
+            return QStringLiteral("the meter's %1 key cannot be pressed from the PC")
+                .arg(key->faceText());
+        c.what = What::Key;
+        c.key = QString::fromLatin1(key->word);
+        used = 2;
     } else if (first == QLatin1String("harmonics")) {
         c.what = What::Harmonics;
     } else if (first == QLatin1String("report")) {
@@ -244,7 +266,8 @@ CliParse CliOptions::parse(const QStringList& arguments) {
 
     const bool live = c.what == What::Live;
     const bool list = c.what == What::LoggerList;
-    const bool writesTable = live || c.what == What::LoggerDownload;
+    const bool allSets = c.what == What::LoggerDownloadAll;
+    const bool writesTable = live || c.what == What::LoggerDownload || allSets;
     const bool writesFile =
         writesTable || c.what == What::LoggerSingle || c.what == What::Harmonics;
     if ((w.intervalSet || w.countSet || w.durationSet) && !live)
@@ -272,7 +295,8 @@ CliParse CliOptions::parse(const QStringList& arguments) {
 
     // A file name that says .csv or .tlg gets that format; a name that says one while the
     // command writes the other is refused, as "Open" or a spreadsheet would misread the file.
-    const QString suffix = QFileInfo(c.output).suffix().toLower();
+    // logger download all names its files itself, in the folder -o gives.
+    const QString suffix = allSets ? QString() : QFileInfo(c.output).suffix().toLower();
     const std::optional<Format> named = suffix == QLatin1String("csv")   ? Format::Csv
                                         : suffix == QLatin1String("tlg") ? Format::Tlg
                                                                          : std::optional<Format>{};
@@ -299,6 +323,9 @@ CliParse CliOptions::parse(const QStringList& arguments) {
                             csv ? QStringLiteral(".csv") : QStringLiteral(".tlg"))};
     }
 
+    if (allSets && c.output.isEmpty())
+        return {c, QStringLiteral("logger download all needs -o FOLDER, where a file is written "
+                                  "for each record set")};
     if (c.what == What::LoggerDownload && c.format == Format::Tlg && c.output.isEmpty())
         return {c, QStringLiteral("a \"DataList\" file needs -o FILE")};
     if (c.what == What::LoggerClear && !c.confirmed)
@@ -324,75 +351,122 @@ CliParse CliOptions::parse(const QStringList& arguments) {
     return result;
 }
 
+QStringList CliOptions::keyWords() {
+    QStringList words;
+    for (const KeyButton& key : KeyTable::buttons())
+        if (key.pressable)
+            words << QString::fromLatin1(key.word);
+    return words;
+}
+
 QString CliOptions::version() {
     return QStringLiteral("tarnwell-cli " TARNWELL_VERSION "\n");
 }
 
+namespace {
+// The key words, wrapped as the usage's other text is.
+QString keyList() {
+    QString text;
+    QString line = QStringLiteral("     ");
+    for (const QString& word : CliOptions::keyWords()) {
+        if (line.size() + 1 + word.size() > 80) {
+            text += line + QLatin1Char('\n');
+            line = QStringLiteral("     ");
+        }
+        line += QLatin1Char(' ') + word;
+    }
+    return text + line + QStringLiteral(".\n");
+}
+} // namespace
+
 QString CliOptions::usage() {
     return QStringLiteral(
-        "Usage: tarnwell-cli [--port PORT] [-q] COMMAND [options]\n"
-        "       tarnwell-cli --help | --version\n"
-        "\n"
-        "Talks to the power meter without a window. PORT is \"COM n\" (as the port window\n"
-        "lists it; TARNWELL_COM<n> may name its device) or a device path.\n"
-        "\n"
-        "Commands:\n"
-        "  ports\n"
-        "      The serial devices and the \"COM n\" each stands for.\n"
-        "        tarnwell-cli ports\n"
-        "  live [--interval SECONDS] [--count N] [--duration SECONDS] [--format csv|tlg]\n"
-        "       [-o FILE]\n"
-        "      Polls the meter 4 times a second and writes one row per interval (default 1 s)\n"
-        "      until N rows are written, SECONDS have passed, or Ctrl-C; every row is flushed\n"
-        "      as it is written, and a row is only written when the meter has answered since\n"
-        "      the last one. CSV (time, wiring, the 31 values) by default, or the program's own\n"
-        "      list data file (a .tlg name picks it).\n"
-        "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o site.csv\n"
-        "      --mqtt mqtt[s]://HOST[:PORT]/PREFIX publishes each row as JSON to\n"
-        "      PREFIX/ID/reading (with or without -o), ID being --meter-id or the port's\n"
-        "      name; --mqtt-user U --mqtt-password-file F, --mqtt-qos 0|1 (default 1),\n"
-        "      --mqtt-cafile F for mqtts://. A day of rows waits while the broker is away.\n"
-        "        tarnwell-cli --port \"COM 3\" live -o site.csv --mqtt mqtt://broker/site1\n"
-        "  clock get | clock set\n"
-        "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
-        "      meter's time minus the PC's, in seconds); or sets it to the PC's local time.\n"
-        "        tarnwell-cli --port /dev/ttyUSB0 clock set\n"
-        "  interval get | interval set 5s|10s|30s|1min|2min\n"
-        "      Reads or sets the meter's own logging interval.\n"
-        "        tarnwell-cli --port \"COM 3\" interval set 1min\n"
-        "  logger list [--format csv]\n"
-        "      The record sets in the meter (number, start, records), the single record\n"
-        "      count, the memory size and what remains; as CSV, the record sets alone.\n"
-        "        tarnwell-cli --port \"COM 3\" logger list\n"
-        "  logger download N [--format csv|tlg] [-o FILE]\n"
-        "      Record set N as CSV (record, wiring, time, the 31 values) or as a \"DataList\"\n"
-        "      file (a .tlg name picks it), with its progress and the time left.\n"
-        "        tarnwell-cli --port \"COM 3\" logger download 2 -o set2.tlg\n"
-        "  logger single N [-o FILE]\n"
-        "      Single record N as CSV (a .tlg FILE name is refused).\n"
-        "        tarnwell-cli --port \"COM 3\" logger single 1\n"
-        "  logger clear sets|singles --yes\n"
-        "      Erases every record set, or every single record, in the meter; refused\n"
-        "      without --yes.\n"
-        "        tarnwell-cli --port \"COM 3\" logger clear sets --yes\n"
-        "  harmonics [-o FILE]\n"
-        "      Sweeps the harmonic orders 1 to 63 (the meter on its harmonic page) and\n"
-        "      writes one CSV row per order: voltage and current of each phase, in V / A\n"
-        "      and in % of the fundamental. Takes about half a minute.\n"
-        "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
-        "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
-        "      The power quality report of a list data file (RealTimeList, DataList or .mes):\n"
-        "      statistics per quantity, voltage within 10 % of the nominal (230 V unless\n"
-        "      given), unbalance, frequency, peak demand, energy, power factor, trends.\n"
-        "      A PDF (needs -o), or its figures as JSON. Needs no meter and no display.\n"
-        "        tarnwell-cli report site.tlg --nominal 230 -o site-report.pdf\n"
-        "\n"
-        "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
-        "go to standard error. -q (--quiet) leaves out progress and notes; errors are still\n"
-        "told. A .csv or .tlg FILE name must fit the format written.\n"
-        "\n"
-        "Exit status: 0 done (also when the reader of standard output stops early, as\n"
-        "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
-        "3 output (a file or standard output) not written, 4 input file not read or\n"
-        "without records (report).\n");
+               "Usage: tarnwell-cli [--port PORT] [-q] COMMAND [options]\n"
+               "       tarnwell-cli --help | --version\n"
+               "\n"
+               "Talks to the power meter without a window. PORT is \"COM n\" (as the port window\n"
+               "lists it; TARNWELL_COM<n> may name its device) or a device path.\n"
+               "\n"
+               "Commands:\n"
+               "  ports\n"
+               "      The serial devices and the \"COM n\" each stands for.\n"
+               "        tarnwell-cli ports\n"
+               "  live [--interval SECONDS] [--count N] [--duration SECONDS] [--format csv|tlg]\n"
+               "       [-o FILE]\n"
+               "      Polls the meter 4 times a second and writes one row per interval (default 1 "
+               "s)\n"
+               "      until N rows are written, SECONDS have passed, or Ctrl-C; every row is "
+               "flushed\n"
+               "      as it is written, and a row is only written when the meter has answered "
+               "since\n"
+               "      the last one. CSV (time, wiring, the 31 values) by default, or the program's "
+               "own\n"
+               "      list data file (a .tlg name picks it).\n"
+               "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o "
+               "site.csv\n"
+               "      --mqtt mqtt[s]://HOST[:PORT]/PREFIX publishes each row as JSON to\n"
+               "      PREFIX/ID/reading (with or without -o), ID being --meter-id or the port's\n"
+               "      name; --mqtt-user U --mqtt-password-file F, --mqtt-qos 0|1 (default 1),\n"
+               "      --mqtt-cafile F for mqtts://. A day of rows waits while the broker is away.\n"
+               "        tarnwell-cli --port \"COM 3\" live -o site.csv --mqtt mqtt://broker/site1\n"
+               "  clock get | clock set\n"
+               "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
+               "      meter's time minus the PC's, in seconds); or sets it to the PC's local "
+               "time.\n"
+               "        tarnwell-cli --port /dev/ttyUSB0 clock set\n"
+               "  interval get | interval set 5s|10s|30s|1min|2min\n"
+               "      Reads or sets the meter's own logging interval.\n"
+               "        tarnwell-cli --port \"COM 3\" interval set 1min\n"
+               "  logger list [--format csv]\n"
+               "      The record sets in the meter (number, start, records), the single record\n"
+               "      count, the memory size and what remains; as CSV, the record sets alone.\n"
+               "        tarnwell-cli --port \"COM 3\" logger list\n"
+               "  logger download N [--format csv|tlg] [-o FILE]\n"
+               "      Record set N as CSV (record, wiring, time, the 31 values) or as a "
+               "\"DataList\"\n"
+               "      file (a .tlg name picks it), with its progress and the time left.\n"
+               "        tarnwell-cli --port \"COM 3\" logger download 2 -o set2.tlg\n"
+               "  logger download all -o FOLDER [--format csv|tlg]\n"
+               "      Every record set, one after another, each into a file of its own in FOLDER\n"
+               "      (made if missing), named by its number and start: "
+               "set-002-20260524-153052.csv\n"
+               "      (.tlg with --format tlg). The files written are listed on standard output;\n"
+               "      a set that fails is told and the others are still fetched.\n"
+               "        tarnwell-cli --port \"COM 3\" logger download all -o site-sets\n"
+               "  logger single N [-o FILE]\n"
+               "      Single record N as CSV (a .tlg FILE name is refused).\n"
+               "        tarnwell-cli --port \"COM 3\" logger single 1\n"
+               "  logger clear sets|singles --yes\n"
+               "      Erases every record set, or every single record, in the meter; refused\n"
+               "      without --yes.\n"
+               "        tarnwell-cli --port \"COM 3\" logger clear sets --yes\n"
+               "  harmonics [-o FILE]\n"
+               "      Sweeps the harmonic orders 1 to 63 (the meter on its harmonic page, which\n"
+               "      key mag reaches) and writes one CSV row per order: voltage and current of\n"
+               "      each phase, in V / A and in % of the fundamental. Takes about half a "
+               "minute.\n"
+               "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
+               "  key NAME\n"
+               "      Presses a key of the meter, as the key panel does, then prints the page the\n"
+               "      meter shows: normal, thd, harmonic or energy. NAME is one of\n"
+               "%1"
+               "        tarnwell-cli --port \"COM 3\" key mag\n"
+               "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
+               "      The power quality report of a list data file (RealTimeList, DataList or "
+               ".mes):\n"
+               "      statistics per quantity, voltage within 10 % of the nominal (230 V unless\n"
+               "      given), unbalance, frequency, peak demand, energy, power factor, trends.\n"
+               "      A PDF (needs -o), or its figures as JSON. Needs no meter and no display.\n"
+               "        tarnwell-cli report site.tlg --nominal 230 -o site-report.pdf\n"
+               "\n"
+               "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
+               "go to standard error. -q (--quiet) leaves out progress and notes; errors are "
+               "still\n"
+               "told. A .csv or .tlg FILE name must fit the format written.\n"
+               "\n"
+               "Exit status: 0 done (also when the reader of standard output stops early, as\n"
+               "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
+               "3 output (a file or standard output) not written, 4 input file not read or\n"
+               "without records (report).\n")
+        .arg(keyList());
 }

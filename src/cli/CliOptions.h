@@ -28,10 +28,12 @@ struct CliCommand {
         IntervalSet,
         LoggerList,
         LoggerDownload,
+        LoggerDownloadAll,
         LoggerSingle,
         LoggerClear,
         Harmonics,
         Report,
+        Key,
     };
     // Text: the plain lines of `logger list`; every other command writes CSV unless asked.
     enum class Format { Csv, Tlg, Text, Pdf, Json };
@@ -43,7 +45,7 @@ struct CliCommand {
     int count = 0;           // live: rows to write; 0 = until stopped
     int durationSeconds = 0; // live: ends this long after the start; 0 = until stopped
     Format format = Format::Csv;
-    QString output;                 // empty: standard output
+    QString output;                 // empty: standard output; logger download all: the folder
     int number = 0;                 // logger: the record set or single record
     std::int16_t meterInterval = 0; // interval set: 0..4 = 5s, 10s, 30s, 1min, 2min
     Clear clear = Clear::Sets;      // logger clear: what to erase
@@ -53,6 +55,7 @@ struct CliCommand {
     bool localRows = true;          // live: rows to the file or standard output
     QString input;                  // report: the list data file
     double nominal = 230;           // report: the nominal voltage
+    QString key;                    // key: the word of the meter key to press ("mag")
 
     bool needsMeter() const {
         return what != What::Help && what != What::Version && what != What::Ports &&
@@ -76,6 +79,8 @@ public:
 
     // The meter's logging intervals as the command line names them, index 0..4.
     static const QStringList& intervalNames();
+    // The words of the keys the command line can press, in the key panel's order.
+    static QStringList keyWords();
     // "COM 3", "com3", "COM  12" -> 3 / 12; 0 when the text is not a "COM n" name.
     static int comNumber(const QString& port);
 };

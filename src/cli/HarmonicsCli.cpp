@@ -50,12 +50,10 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
     case E::Complete:
         break;
     case E::Cancelled:
-        end(CliExit::NotWritten, QStringLiteral("stopped at order %1 / %2; nothing written")
-                                     .arg(outcome.stoppedAt)
-                                     .arg(HarmonicSpectrum::LastOrder));
+        end(CliExit::NotWritten, endText(outcome));
         return;
     default:
-        end(CliExit::NoMeter, outcome.message() + QStringLiteral(" Nothing written."));
+        end(CliExit::NoMeter, endText(outcome));
         return;
     }
     RowOutput output(command_.output);
@@ -65,7 +63,46 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
     }
     output.close();
     // Every order was asked for; one that never came is an empty row, and is named here.
-    end(CliExit::Done, outcome.spectrum.missing().isEmpty() ? QString() : outcome.message());
+    end(CliExit::Done, endText(outcome));
+}
+
+QString HarmonicsCli::endText(const SweepOutcome& outcome) {
+    using E = SweepOutcome::End;
+    const QString at =
+        QStringLiteral("at order %1 / %2").arg(outcome.stoppedAt).arg(HarmonicSpectrum::LastOrder);
+    switch (outcome.end) {
+    case E::Complete: {
+        const QList<int> gaps = outcome.spectrum.missing();
+        if (gaps.isEmpty())
+            return {};
+        QStringList orders;
+        for (int order : gaps)
+            orders << QString::number(order);
+        return QStringLiteral("%1 of %2 orders did not come (%3); their rows are empty")
+            .arg(gaps.size())
+            .arg(HarmonicSpectrum::LastOrder)
+            .arg(orders.join(QStringLiteral(", ")));
+    }
+    case E::NotOnHarmonicPage:
+        return QStringLiteral("the meter is not on its harmonic page; nothing written "
+                              "(tarnwell-cli key mag switches it there, then run harmonics again)");
+    case E::NoAnswer:
+        return outcome.stoppedAt == 0
+                   ? QStringLiteral("the meter does not answer; nothing written")
+                   : QStringLiteral("the meter stopped answering %1; nothing written").arg(at);
+    case E::PortFailed:
+        return outcome.stoppedAt == 0
+                   ? QStringLiteral("the meter's port is not open (unplugged?); nothing written")
+                   : QStringLiteral("the meter's port failed (unplugged?) %1; nothing written")
+                         .arg(at);
+    case E::LeftHarmonicPage:
+        return QStringLiteral("the meter left its harmonic page %1 (a key pressed on it?); "
+                              "nothing written")
+            .arg(at);
+    case E::Cancelled:
+        return QStringLiteral("stopped %1; nothing written").arg(at);
+    }
+    return {};
 }
 
 void HarmonicsCli::end(CliExit code, const QString& message) {

@@ -25,6 +25,8 @@ public:
                  std::FILE* progress, bool terminal, QObject* parent = nullptr);
 
     void start();
+    // How a sweep ended, in the command line's words; empty for a sweep that got every order.
+    static QString endText(const SweepOutcome& outcome);
     // Ctrl-C: the sweep is cancelled, the meter's order put back, and nothing is written.
     void stop();
 

@@ -8,6 +8,8 @@
 #include "Session.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -19,16 +21,28 @@
 #include <unistd.h>
 #endif
 
-LoggerCli::LoggerCli(Session& session, const CliCommand& command, QTextStream& out, Message message,
-                     QObject* parent)
-    : QObject(parent), session_(session), command_(command), out_(out),
-      message_(std::move(message)), logger_(session) {
+LoggerCli::LoggerCli(Session& session, const CliCommand& command, QTextStream& out, Message note,
+                     Message error, QObject* parent)
+    : QObject(parent), session_(session), command_(command), out_(out), message_(std::move(note)),
+      error_(std::move(error)), logger_(session) {
     connect(&logger_, &DataLogger::downloadEnded, this, &LoggerCli::downloadEnded);
+    connect(&logger_, &DataLogger::downloadProgress, this,
+            [this](qsizetype received, qsizetype expected) {
+                if (progress_)
+                    progress_->update(received, expected);
+            });
 }
 
 void LoggerCli::start() {
     using What = CliCommand::What;
-    if (command_.what != What::LoggerList && command_.what != What::LoggerClear) {
+    if (command_.what == What::LoggerDownloadAll) {
+        // mkpath is content with a folder that is already there, and refuses a file.
+        if (!QDir().mkpath(command_.output) || !QFileInfo(command_.output).isDir()) {
+            end(CliExit::NotWritten, QStringLiteral("the folder %1 cannot be made; nothing written")
+                                         .arg(QDir::toNativeSeparators(command_.output)));
+            return;
+        }
+    } else if (command_.what != What::LoggerList && command_.what != What::LoggerClear) {
         if (const QString problem = RowOutput(command_.output).precheck(); !problem.isEmpty()) {
             end(CliExit::NotWritten, problem);
             return;
@@ -41,6 +55,9 @@ void LoggerCli::start() {
             break;
         case What::LoggerDownload:
             download();
+            break;
+        case What::LoggerDownloadAll:
+            nextOfAll();
             break;
         case What::LoggerClear:
             clear();
@@ -67,6 +84,12 @@ void LoggerCli::stop() {
         return;
     }
     using What = CliCommand::What;
+    if (command_.what == What::LoggerDownloadAll && setUnderWay_ > 0) {
+        // Between two sets: the sets written so far stay, the rest are not asked for.
+        stopping_ = true;
+        finishAll(setUnderWay_ - 1);
+        return;
+    }
     const What what = command_.what;
     end(what == What::LoggerList || what == What::LoggerClear ? CliExit::NoMeter
                                                               : CliExit::NotWritten,
@@ -184,55 +207,71 @@ void LoggerCli::download() {
                                 .arg(set));
         return;
     }
+    downloadSet(set);
+}
+
+void LoggerCli::downloadSet(int set) {
+    setUnderWay_ = set;
+    setStart_.clear();
     session_.link.Transact(
         LoggerFrames::SetInfo(std::uint8_t(set)), this, [this, set](const ExchangeResult& r) {
+            if (ended_ || stopping_)
+                return;
             const SetInfo info = LoggerAnswers::setInfo(r.answer);
             if (!r.ok() || !info.byteSize) {
-                end(CliExit::NoMeter,
-                    QStringLiteral("the meter does not tell the length of set %1").arg(set));
+                setEnded(CliExit::NoMeter,
+                         QStringLiteral("the meter does not tell the length of set %1").arg(set));
                 return;
             }
             if (*info.byteSize < RecordSetHeaderBytes + LoggedRecordBytes) {
-                end(CliExit::NotWritten,
-                    QStringLiteral("the meter reports no records for set %1; nothing written")
-                        .arg(set));
+                // One set of many that holds nothing has nothing to lose: told, not failed.
+                const bool all = command_.what == CliCommand::What::LoggerDownloadAll;
+                setEnded(all ? CliExit::Done : CliExit::NotWritten,
+                         QStringLiteral("the meter reports no records for set %1; nothing written")
+                             .arg(set));
                 return;
             }
             const double records = LoggerAnswers::recordsOfLength(*info.byteSize);
             setStart_ = info.dateTime.value_or(QString());
-            if (!command_.quiet) {
+            if (!command_.quiet)
                 progress_ = std::make_unique<CliProgress>(stderr, isatty(fileno(stderr)) != 0,
                                                           QStringLiteral("set %1").arg(set));
-                connect(&logger_, &DataLogger::downloadProgress, this,
-                        [this](qsizetype received, qsizetype expected) {
-                            progress_->update(received, expected);
-                        });
-            }
             if (!logger_.DownloadRecordSet(set, records, setStart_))
-                end(CliExit::Usage, QStringLiteral("set %1 cannot be downloaded").arg(set));
+                setEnded(CliExit::Usage, QStringLiteral("set %1 cannot be downloaded").arg(set));
         });
 }
 
 void LoggerCli::downloadEnded(const DownloadOutcome& out) {
     if (progress_)
         progress_->finish();
+    progress_.reset();
     if (!out.refused.isEmpty()) {
-        end(CliExit::NoMeter, QStringLiteral("what arrived is not set %1 as the meter lists it "
-                                             "(%2; %3 bytes where the set has %4); nothing "
-                                             "written")
-                                  .arg(out.set)
-                                  .arg(out.refused)
-                                  .arg(out.received)
-                                  .arg(out.expected));
+        setEnded(CliExit::NoMeter,
+                 QStringLiteral("what arrived is not set %1 as the meter lists it "
+                                "(%2; %3 bytes where the set has %4); nothing "
+                                "written")
+                     .arg(out.set)
+                     .arg(out.refused)
+                     .arg(out.received)
+                     .arg(out.expected));
         return;
     }
+    const bool all = command_.what == CliCommand::What::LoggerDownloadAll;
+    const QString path =
+        all ? QDir(command_.output).filePath(setFileName(out.set, setStart_, command_.format))
+            : command_.output;
     QString error;
-    if (!writeTable(out.table, error)) {
+    if (!writeTable(out.table, path, error)) {
         if (error.isEmpty())
             end(CliExit::Done); // the reader of standard output has gone
         else
-            end(CliExit::NotWritten, error);
+            setEnded(CliExit::NotWritten, error);
         return;
+    }
+    if (all) {
+        // Each file as it is written, so that a script can take it while the next one comes.
+        out_ << QDir::toNativeSeparators(path) << '\n';
+        out_.flush();
     }
     if (!out.ok()) {
         // What arrived whole is kept, as the window shows it; the message tells it is not all.
@@ -243,19 +282,71 @@ void LoggerCli::downloadEnded(const DownloadOutcome& out) {
                                     .arg(out.set)
                                     .arg(out.rows());
         if (out.end == ExchangeEnd::Cancelled || stopping_)
-            end(CliExit::Done, QStringLiteral("stopped: ") + arrived); // as asked, like `live`
+            setEnded(CliExit::Done, QStringLiteral("stopped: ") + arrived); // as asked, like `live`
         else if (out.end == ExchangeEnd::Stalled)
-            end(CliExit::NoMeter, QStringLiteral("the meter stopped sending: ") + arrived);
+            setEnded(CliExit::NoMeter, QStringLiteral("the meter stopped sending: ") + arrived);
         else
-            end(CliExit::NoMeter, QStringLiteral("the port failed: ") + arrived);
+            setEnded(CliExit::NoMeter, QStringLiteral("the port failed: ") + arrived);
         return;
     }
-    end(CliExit::Done);
+    ++whole_;
+    setEnded(CliExit::Done);
 }
 
-bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
+void LoggerCli::setEnded(CliExit code, const QString& message) {
+    if (command_.what != CliCommand::What::LoggerDownloadAll) {
+        end(code, message);
+        return;
+    }
+    if (code != CliExit::Done) {
+        failed_ << setUnderWay_;
+        if (firstFailure_ == CliExit::Done)
+            firstFailure_ = code;
+        error_(message);
+    } else if (!message.isEmpty()) {
+        message_(message);
+    }
+    nextOfAll();
+}
+
+void LoggerCli::nextOfAll() {
+    if (ended_)
+        return;
+    if (stopping_ || setUnderWay_ >= session_.RecordSetCount) {
+        finishAll(setUnderWay_);
+        return;
+    }
+    downloadSet(setUnderWay_ + 1);
+}
+
+void LoggerCli::finishAll(int fetched) {
+    const int count = session_.RecordSetCount;
+    const QString folder = QDir::toNativeSeparators(command_.output);
+    if (count == 0) {
+        end(CliExit::Done, QStringLiteral("the meter holds no record sets; nothing written"));
+        return;
+    }
+    QString told = QStringLiteral("%1 of %2 record set(s) written whole to %3")
+                       .arg(whole_)
+                       .arg(count)
+                       .arg(folder);
+    if (!failed_.isEmpty()) {
+        QStringList sets;
+        for (int set : std::as_const(failed_))
+            sets << QString::number(set);
+        told += QStringLiteral("; not whole: set %1").arg(sets.join(QStringLiteral(", ")));
+    }
+    // A stop between sets (or in one, which is then written as far as it came) leaves the rest.
+    if (stopping_ && fetched < count)
+        told += fetched + 1 == count
+                    ? QStringLiteral("; stopped before set %1").arg(count)
+                    : QStringLiteral("; stopped before sets %1 to %2").arg(fetched + 1).arg(count);
+    end(firstFailure_, told);
+}
+
+bool LoggerCli::writeTable(const RecordTable& table, const QString& path, QString& error) {
     if (command_.format == CliCommand::Format::Tlg) {
-        const auto result = ListFileWriter::WriteDataList(command_.output, table);
+        const auto result = ListFileWriter::WriteDataList(path, table);
         error = result.error;
         return result.ok;
     }
@@ -269,14 +360,25 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
     lines << CsvWriter::line(CliCsv::setHeader());
     for (int r = 0; r < table.recordCount(); ++r)
         lines << CsvWriter::line(CliCsv::setRow(table, r, times.wiring, times.timeOf(r)));
-    if (!command_.output.isEmpty())
-        return CsvWriter::writeLines(command_.output, lines, error);
+    if (!path.isEmpty())
+        return CsvWriter::writeLines(path, lines, error);
     RowOutput output({});
     if (!output.write(lines.join())) {
         error = output.readerGone() ? QString() : output.error();
         return false;
     }
     return true;
+}
+
+QString LoggerCli::setFileName(int set, const QString& listedStart, CliCommand::Format format) {
+    const QString suffix =
+        format == CliCommand::Format::Tlg ? QStringLiteral("tlg") : QStringLiteral("csv");
+    const auto start = CliCsv::dateTimeIn(listedStart);
+    if (!start || !start->isValid())
+        return QStringLiteral("set-%1.%2").arg(set, 3, 10, QLatin1Char('0')).arg(suffix);
+    return QStringLiteral("set-%1-%2.%3")
+        .arg(set, 3, 10, QLatin1Char('0'))
+        .arg(start->toString(QStringLiteral("yyyyMMdd-HHmmss")), suffix);
 }
 
 QString LoggerCli::meterTimeText(const QString& dateTime) {

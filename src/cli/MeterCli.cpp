@@ -4,6 +4,8 @@
 #include "CsvWriter.h"
 #include "HarmonicsCli.h"
 #include "HeadlessUiServices.h"
+#include "KeyTable.h"
+#include "LiveDecoder.h"
 #include "LiveRecorder.h"
 #include "LoggerCli.h"
 #include "MeterClockText.h"
@@ -133,6 +135,9 @@ void MeterCli::start() {
     case What::IntervalSet:
         intervalSet();
         break;
+    case What::Key:
+        pressKey();
+        break;
     case What::Harmonics:
         harmonics_ = new HarmonicsCli(
             *session_, command_, out_, [this](const QString& m) { note(m); },
@@ -143,7 +148,8 @@ void MeterCli::start() {
         break;
     default:
         logger_ = new LoggerCli(
-            *session_, command_, out_, [this](const QString& m) { note(m); }, this);
+            *session_, command_, out_, [this](const QString& m) { note(m); },
+            [this](const QString& m) { say(m); }, this);
         connect(logger_, &LoggerCli::finished, this,
                 [this](CliExit code, const QString& message) { end(code, message); });
         logger_->start();
@@ -306,6 +312,47 @@ void MeterCli::intervalSet() {
                 end(CliExit::Done);
             },
             /*drainFirst=*/true);
+    });
+}
+
+QString MeterCli::pageWord(const LiveReading& reading) {
+    const PageChoice choice = PanelRules::choosePage(reading);
+    switch (choice.page) {
+    case LivePage::Thd:
+        return QStringLiteral("thd");
+    case LivePage::Harmonic:
+        return QStringLiteral("harmonic");
+    case LivePage::Normal:
+        break;
+    }
+    return choice.energyShown ? QStringLiteral("energy") : QStringLiteral("normal");
+}
+
+void MeterCli::pressKey() {
+    const KeyButton* key = KeyTable::findWord(command_.key);
+    if (!key || !key->pressable) { // the arguments were checked; this keeps a slip from a crash
+        end(CliExit::Usage, QStringLiteral("%1 is no key the PC can press").arg(command_.key));
+        return;
+    }
+    const QString face =
+        key->faceText().isEmpty() ? QString::fromLatin1(key->word).toUpper() : key->faceText();
+    SendKey(*link_, key->mask, key->leaveMax, this, [this, face](bool ok) {
+        if (!ok) {
+            end(CliExit::NoMeter, QStringLiteral("the %1 key could not be sent").arg(face));
+            return;
+        }
+        // A key has no answer of its own: the next live frame shows what the meter does now,
+        // and that it is there at all.
+        link_->Transact(Frames::Live(), this, [this, face](const ExchangeResult& r) {
+            LiveReading reading;
+            if (!r.ok() || DecodeLiveFrame(r.answer, reading) != LiveDecode::Accepted) {
+                end(CliExit::NoMeter,
+                    QStringLiteral("%1 was sent, but the meter does not answer").arg(face));
+                return;
+            }
+            out_ << pageWord(reading) << '\n';
+            end(CliExit::Done, QStringLiteral("pressed %1").arg(face));
+        });
     });
 }
 

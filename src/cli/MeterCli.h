@@ -8,6 +8,7 @@
 #include <memory>
 
 class HarmonicsCli;
+struct LiveReading;
 class HeadlessUiServices;
 class LiveRecorder;
 class LoggerCli;
@@ -33,6 +34,8 @@ public:
 
     // The "COM n" entries that stand for a device here, one "COM n<tab>device" line each.
     static QStringList portLines(const PortFactory& ports);
+    // The page a reading shows, as `key` prints it: normal, thd, harmonic or energy.
+    static QString pageWord(const LiveReading& reading);
 
 signals:
     void finished(int exitCode);
@@ -45,6 +48,7 @@ private:
     void clockSet();
     void intervalGet();
     void intervalSet();
+    void pressKey();
     // Errors are always told; notes (progress of a run, how it ended) not with -q.
     void say(const QString& message);
     void note(const QString& message);

@@ -28,6 +28,7 @@ struct Rgb {
 // Places are in twips (1/15 pixel), as the panel was laid out.
 struct KeyButton {
     const char* name; // control name
+    const char* word; // what a command line calls it ("mag", "exitmax", "power-up")
     const char* face; // caption, UTF-8; empty for picture-only keys
     KeyIcon icon;
     bool pressable;        // false only for the power key, which the PC cannot press
@@ -47,6 +48,8 @@ public:
     static const std::array<KeyButton, ButtonCount>& buttons();
     // The button with this control name, or nullptr.
     static const KeyButton* find(const QString& name);
+    // The button a command line names, in any case ("MAG", "mag"), or nullptr.
+    static const KeyButton* findWord(const QString& word);
     // Colour of a group as red, green, blue.
     static Rgb rgb(KeyColour colour);
 

@@ -13,7 +13,9 @@
 #include "Session.h"
 #include "SimOnPty.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +59,11 @@ private slots:
     void loggerClearErasesOnlyWhenConfirmed_data();
     void loggerClearErasesOnlyWhenConfirmed();
     void clockGetShowsThePcTimeAndTheDrift();
+    void keyPressesTheMeterKeyAndTellsThePage_data();
+    void keyPressesTheMeterKeyAndTellsThePage();
+    void downloadAllWritesEverySetIntoAFileOfItsOwn_data();
+    void downloadAllWritesEverySetIntoAFileOfItsOwn();
+    void downloadAllTellsTheSetThatFailedAndFetchesTheOthers();
 };
 
 void CliTest::liveCountThreeGivesTheSimulatorsValues_data() {
@@ -459,6 +466,18 @@ void CliTest::exitStatusAndMessage_data() {
         << "cannot open /dev/no-such-tty: no such device: /dev/no-such-tty is not there";
     QTest::newRow("folder missing") << port + QStringList{"live", "-o", "/no/such/folder/x.csv"}
                                     << false << 3 << "does not exist";
+    QTest::newRow("no such key") << port + QStringList{"key", "reset"} << false << 1
+                                 << "reset is no meter key; the keys are wiring rl123";
+    QTest::newRow("the power key") << port + QStringList{"key", "POWER"} << false << 1
+                                   << "the meter's POWER key cannot be pressed from the PC";
+    QTest::newRow("silent meter, key") << port + QStringList{"key", "mag"} << true << 2
+                                       << "MAG was sent, but the meter does not "
+                                          "answer";
+    QTest::newRow("every set, but no folder")
+        << port + QStringList{"logger", "download", "all"} << false << 1 << "needs -o FOLDER";
+    QTest::newRow("every set, into a file")
+        << port + QStringList{"logger", "download", "all", "-o", "/dev/null"} << false << 3
+        << "the folder /dev/null cannot be made";
 }
 
 void CliTest::exitStatusAndMessage() {
@@ -687,6 +706,129 @@ void CliTest::clockGetShowsThePcTimeAndTheDrift() {
     QVERIFY(qAbs(pc.secsTo(QDateTime::currentDateTime())) <= 3);
     QCOMPARE(m.captured(3).toInt(), int(pc.secsTo(meter)));
     QVERIFY2(m.captured(3).toInt() >= -76 && m.captured(3).toInt() <= -74, run.out.constData());
+}
+
+void CliTest::keyPressesTheMeterKeyAndTellsThePage_data() {
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<int>("shown"); // a MeterModel::Page
+    // MAG takes the meter to its harmonic page and back, in any case of the name.
+    QTest::newRow("mag, twice") << QStringList{"mag", "MAG"} << QStringList{"harmonic", "normal"}
+                                << int(MeterModel::Page::Normal);
+    QTest::newRow("mag then thd") << QStringList{"mag", "thd"} << QStringList{"harmonic", "thd"}
+                                  << int(MeterModel::Page::Thd);
+    QTest::newRow("energy") << QStringList{"energy"} << QStringList{"energy"}
+                            << int(MeterModel::Page::Energy);
+}
+
+void CliTest::keyPressesTheMeterKeyAndTellsThePage() {
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, pages);
+    QFETCH(int, shown);
+    SimOnPty sim;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        CliRun run(sim, {"--port", "COM 1", "key", keys.at(i)});
+        QVERIFY(run.finish());
+        QVERIFY2(run.exitCode() == 0, run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.out), pages.at(i) + QLatin1Char('\n'));
+        QVERIFY2(run.err.contains("pressed " + keys.at(i).toUpper().toUtf8()), run.err.constData());
+    }
+    QCOMPARE(int(sim.model().page()), shown);
+}
+
+void CliTest::downloadAllWritesEverySetIntoAFileOfItsOwn_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("DataList files") << "tlg";
+}
+
+void CliTest::downloadAllWritesEverySetIntoAFileOfItsOwn() {
+    QFETCH(QString, format);
+    SimOnPty sim;
+    sim.model().setRecordSetCount(3);
+    sim.model().setRecordsPerSet(4);
+    QTemporaryDir dir;
+    // A folder that is not there yet is made.
+    const QString folder = dir.filePath(QStringLiteral("sets/site"));
+    CliRun run(sim,
+               {"--port", "COM 1", "logger", "download", "all", "-o", folder, "--format", format});
+    QVERIFY(run.finish(20000));
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QVERIFY2(run.err.contains("3 of 3 record set(s) written whole"), run.err.constData());
+
+    // Named by number and start, listed on standard output as they are written.
+    QStringList expected;
+    for (int set = 1; set <= 3; ++set)
+        expected << QDir(folder).filePath(
+            QStringLiteral("set-%1-%2.%3")
+                .arg(set, 3, 10, QLatin1Char('0'))
+                .arg(sim.model().recordSetStart(set).toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                     format));
+    QCOMPARE(QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts), expected);
+    for (int set = 1; set <= 3; ++set) {
+        const RecordTable parsed =
+            RecordSetParser::ParseRecordSet(sim.model().recordSetText(set), 4);
+        if (format == QLatin1String("tlg")) {
+            const auto read = ListFileReader::OpenListFile(expected.at(set - 1));
+            QVERIFY2(read.ok, qPrintable(read.error));
+            QCOMPARE(read.table.recordCount(), 4);
+            for (int r = 0; r < 4; ++r)
+                QCOMPARE(read.table.row(r), parsed.row(r));
+        } else {
+            const auto rows = readWithPythonCsv(expected.at(set - 1));
+            QVERIFY(rows);
+            QCOMPARE(rows->size(), 5);
+            QCOMPARE(QDateTime::fromString(rows->at(1).at(2), Qt::ISODate),
+                     sim.model().recordSetStart(set));
+            QVERIFY(rows->at(4).contains(parsed.cell(3, RecordTable::U1, 1)));
+        }
+    }
+
+    // An empty logger is nothing to fetch, and no failure.
+    sim.model().setRecordSetCount(0);
+    CliRun empty(sim, {"--port", "COM 1", "logger", "download", "all", "-o", folder});
+    QVERIFY(empty.finish());
+    QVERIFY2(empty.exitCode() == 0, empty.err.constData());
+    QVERIFY(empty.out.isEmpty());
+    QVERIFY2(empty.err.contains("the meter holds no record sets; nothing written"),
+             empty.err.constData());
+}
+
+void CliTest::downloadAllTellsTheSetThatFailedAndFetchesTheOthers() {
+    SimOnPty sim;
+    sim.model().setRecordSetCount(3);
+    sim.model().setRecordsPerSet(5);
+    // Set 1 stops after two records and a bit; the meter is well again before set 2.
+    sim.model().setFault(MeterModel::Fault::Stall, 215 + 270 * 2 + 100);
+    QTemporaryDir dir;
+    CliRun run(sim, {"--port", "COM 1", "-q", "logger", "download", "all", "-o", dir.path()});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            run.err += run.process.readAllStandardError();
+            return run.err.contains("stopped sending");
+        },
+        10000));
+    sim.model().setFault(MeterModel::Fault::None);
+    QVERIFY(run.finish(20000));
+    // Told even with -q, and the status of the set that failed.
+    QCOMPARE(run.exitCode(), 2);
+    QVERIFY2(run.err.contains("the meter stopped sending: 855 of 1565 bytes of set 1 arrived; "
+                              "the 2 whole records received were written"),
+             run.err.constData());
+    QVERIFY2(run.err.contains("2 of 3 record set(s) written whole to " + dir.path().toUtf8() +
+                              "; not whole: set 1"),
+             run.err.constData());
+    const QStringList files = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(files.size(), 3);
+    const int rows[] = {2, 5, 5};
+    for (int set = 0; set < 3; ++set) {
+        QVERIFY(QFileInfo(files.at(set))
+                    .fileName()
+                    .startsWith(QStringLiteral("set-00%1-").arg(set + 1)));
+        const auto csv = readWithPythonCsv(files.at(set));
+        QVERIFY(csv);
+        QCOMPARE(csv->size(), rows[set] + 1);
+    }
 }
 
 QTEST_MAIN(CliTest)

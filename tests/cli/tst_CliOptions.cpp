@@ -77,6 +77,13 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
     QTest::newRow("logger download 255 tlg")
         << QStringList{"-p", "COM 1", "logger", "download", "255", "-o", "set.tlg"}
         << What::LoggerDownload << "COM 1" << 1 << 0 << Format::Tlg << "set.tlg" << 255;
+    // Every set goes into a folder: its name is no file name with a format of its own.
+    QTest::newRow("logger download all")
+        << QStringList{"-p", "COM 1",    "logger",   "download", "all",
+                       "-o", "sets.csv", "--format", "tlg"}
+        << What::LoggerDownloadAll << "COM 1" << 1 << 0 << Format::Tlg << "sets.csv" << 0;
+    QTest::newRow("key, in capitals") << QStringList{"-p", "COM 1", "key", "MAG"} << What::Key
+                                      << "COM 1" << 1 << 0 << Format::Csv << "" << 0;
     QTest::newRow("logger single")
         << QStringList{"-p", "COM 1", "logger", "single", "2"} << What::LoggerSingle << "COM 1" << 1
         << 0 << Format::Csv << "" << 2;
@@ -100,6 +107,8 @@ void CliOptionsTest::commandsAndTheirArguments() {
     QTEST(p.command.count, "count");
     QTEST(p.command.format, "format");
     QTEST(p.command.output, "output");
+    if (p.command.what == What::Key)
+        QCOMPARE(p.command.key, QStringLiteral("mag"));
     QFETCH(int, number);
     const int got =
         p.command.what == What::IntervalSet ? p.command.meterInterval : p.command.number;
@@ -114,6 +123,14 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
     QTest::newRow("unknown option")
         << QStringList{"-p", "COM 1", "live", "--rate", "2"} << "unknown option";
     QTest::newRow("no port") << QStringList{"live"} << "--port";
+    QTest::newRow("key without its name")
+        << QStringList{"-p", "COM 1", "key"} << "key takes the name of a meter key: wiring rl123";
+    QTest::newRow("every set to standard output")
+        << QStringList{"-p", "COM 1", "logger", "download", "all", "-o", "-"} << "needs -o FOLDER";
+    QTest::newRow("download neither a number nor all")
+        << QStringList{"-p", "COM 1", "logger", "download", "every"}
+        << "a number from 1 to 255, "
+           "or all";
     QTest::newRow("port without value") << QStringList{"live", "--port"} << "needs a value";
     QTest::newRow("port twice") << QStringList{"-p", "a", "--port", "b", "live"} << "twice";
     QTest::newRow("interval zero")

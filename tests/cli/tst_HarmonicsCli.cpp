@@ -56,8 +56,10 @@ void HarmonicsCliTest::meterNotOnItsHarmonicPageOrSilentExits2AndWritesNothing_d
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("told");
     QTest::newRow("normal page")
-        << false << QStringLiteral("Switch the meter to its harmonic page and press Sweep again");
-    QTest::newRow("silent") << true << QStringLiteral("The meter does not answer (No  COM)");
+        << false
+        << QStringLiteral("the meter is not on its harmonic page; nothing written (tarnwell-cli "
+                          "key mag switches it there, then run harmonics again)");
+    QTest::newRow("silent") << true << QStringLiteral("the meter does not answer; nothing written");
 }
 
 void HarmonicsCliTest::meterNotOnItsHarmonicPageOrSilentExits2AndWritesNothing() {
@@ -75,6 +77,8 @@ void HarmonicsCliTest::meterNotOnItsHarmonicPageOrSilentExits2AndWritesNothing()
     QVERIFY(run.finish());
     QCOMPARE(run.exitCode(), 2);
     QVERIFY2(run.err.contains(told.toUtf8()), run.err.constData());
+    // The window's words (its Sweep button, its port label) mean nothing on a command line.
+    QVERIFY2(!run.err.contains("Sweep") && !run.err.contains("No  COM"), run.err.constData());
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(run.out.isEmpty());
 }

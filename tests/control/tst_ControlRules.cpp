@@ -102,11 +102,17 @@ void ControlRules::everyKeyIsOneBitOfItsOwn() {
     // A slip in the table would make two buttons press the same meter key, or a button press
     // several keys at once.
     QSet<QString> names;
+    QSet<QString> words;
     std::uint32_t seen = 0;
     int exitMax = 0;
     for (const KeyButton& key : KeyTable::buttons()) {
         QVERIFY2(!names.contains(QLatin1String(key.name)), key.name);
         names.insert(QLatin1String(key.name));
+        // The command line finds every key by its word, in any case, and no two by the same.
+        const QString word = QString::fromLatin1(key.word);
+        QVERIFY2(!word.isEmpty() && !words.contains(word), key.name);
+        words.insert(word);
+        QCOMPARE(KeyTable::findWord(word.toUpper()), &key);
         QVERIFY2(key.mask <= 0xFFFFFF, key.name);
         if (!key.pressable) {
             QCOMPARE(QLatin1String(key.name), QLatin1String("PowerBtn"));
