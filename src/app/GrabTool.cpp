@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
     Port_frm portWindow(session, ports, QString());
     portWindow.show();
     save(portWindow, QStringLiteral("port-window"));
+    // Reset reads the system's devices at once, so the label names the device of "COM  1".
+    portWindow.findChild<QPushButton*>(QStringLiteral("ResetBtn"))->click();
+    save(portWindow, QStringLiteral("port-window-devices"));
     portWindow.findChild<QPushButton*>(QStringLiteral("DeviceManager_btn"))->click();
     save(portWindow, QStringLiteral("port-window-device-picture"));
 

@@ -1,5 +1,6 @@
 #include "PanelNavigator.h"
 
+#include "AppFolders.h"
 #include "ControlLog.h"
 #include "HarmonicPic.h"
 #include "KeyPanel_frm.h"
@@ -262,8 +263,8 @@ void PanelNavigator::showManualPanel() {
 
 void PanelNavigator::OptManual_Click(int index) {
     const QString& folder = session_.manualDir;
-    const QString target = index == 0 ? QDir(folder).filePath(QStringLiteral("Manual.pdf"))
-                                      : folder + QLatin1Char('/');
+    const QString target =
+        index == 0 ? AppFolders::manualFileIn(folder) : folder + QLatin1Char('/');
     session_.ui.openPath(QDir::toNativeSeparators(target)); // the outcome is not looked at
     QRadioButton* option = OptManual.at(std::size_t(index));
     option->setAutoExclusive(false);

@@ -1,19 +1,53 @@
+#include "AppFolders.h"
 #include "NoticeBar.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PortFrm.h"
+#include "ProgramIcon.h"
 #include "ProgramName.h"
 #include "QtUiServices.h"
 #include "Session.h"
+#include "StartOptions.h"
 #include "StopSignals.h"
 #include "SystemPortFactory.h"
 
 #include <QApplication>
+#include <QDir>
+#include <cstdio>
 #include <memory>
 
+namespace {
+// --help and --version need no display: they are answered before any window system is asked.
+int answerWithoutWindows(StartOptions::Action action, int argc, char** argv) {
+    if (action == StartOptions::Action::NoDisplay) {
+        std::fputs(StartOptions::noDisplay().toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+    QCoreApplication core(argc, argv);
+    ProgramName::apply();
+    QString text = StartOptions::version();
+    if (action == StartOptions::Action::Help) {
+        const AppFolders folders = AppFolders::forThisProgram();
+        text = StartOptions::help(folders.manualFile(),
+                                  QDir(folders.dataDir).filePath(QStringLiteral("List")));
+    }
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartOptions::Action action = StartOptions::choose(
+        arguments, [](const char* name) { return qEnvironmentVariable(name); });
+    if (action != StartOptions::Action::Run)
+        return answerWithoutWindows(action, argc, argv);
+
     QApplication app(argc, argv);
     ProgramName::apply();
+    ProgramIcon::apply();
     // The main window decides when the program ends, not the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -29,3 +29,11 @@ AppFolders AppFolders::forThisProgram() {
                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
                   QStringLiteral(TARNWELL_BIN_TO_DOCS));
 }
+
+QString AppFolders::manualFileIn(const QString& manualDir) {
+    return QDir(manualDir).filePath(QStringLiteral("Manual.pdf"));
+}
+
+QString AppFolders::manualFile() const {
+    return manualFileIn(manualDir);
+}

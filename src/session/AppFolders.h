@@ -13,6 +13,10 @@ struct AppFolders {
     QString manualDir;      // the folder the Help panel opens, and its "Manual.pdf"
     QString earlierDataDir; // a folder earlier runs may have written "List" into; empty if none
 
+    // The user manual the Help panel's "English" opens.
+    QString manualFile() const;
+    static QString manualFileIn(const QString& manualDir);
+
     // `executableDir` is the program's own folder; `userDataDir` the user's data folder for it
     // (QStandardPaths::AppDataLocation), used only when the program is installed.
     // `binToDocs` leads from the installed executable's folder to its documentation folder.
