@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -313,8 +312,7 @@ void SpectrumFrm::sweepFinished(const SweepOutcome& outcome) {
 
 void SpectrumFrm::Export_Click() {
     const QString path =
-        session_.ui.saveFileName(this, QStringLiteral("Export CSV"),
-                                 QDir(session_.dataDir).filePath(QStringLiteral("spectrum.csv")),
+        session_.ui.saveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("spectrum.csv"),
                                  QStringLiteral("CSV files (*.csv) (*.csv);;All Files (*.*) (*)"));
     if (path.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "QtUiServices.h"
 
+#include "FileDialogStart.h"
 #include "NoticeBar.h"
 #include "PrintRun.h"
 #include "Printout.h"
@@ -7,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -15,6 +18,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -108,26 +112,38 @@ void QtUiServices::configureFileDialog(QFileDialog& dialog, const QString& filte
     dialog.setNameFilter(filter);
 }
 
+QString QtUiServices::dialogStart(const QString& suggested) const {
+    return FileDialogStart::path(
+        suggested, lastFolder_, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QDir::homePath());
+}
+
+QString QtUiServices::chosen(const QFileDialog& dialog, int result) {
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString file = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(file).absolutePath();
+    return file;
+}
+
 QString QtUiServices::openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter) {
-    QFileDialog dialog(parent, caption, dir);
+    QFileDialog dialog(parent, caption, dialogStart(dir));
     configureFileDialog(dialog, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    const int result = dialog.exec();
+    return chosen(dialog, result);
 }
 
 QString QtUiServices::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter) {
-    QFileDialog dialog(parent, caption, dir);
+    QFileDialog dialog(parent, caption, dialogStart(dir));
     configureFileDialog(dialog, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    const int result = dialog.exec();
+    return chosen(dialog, result);
 }
 
 QString QtUiServices::input(QWidget* parent, const QString& prompt, const QString& title,

@@ -41,6 +41,9 @@ public:
     // The dialog's own filter texts are shown without the pattern part, so "Data files(*.tlg)"
     // reads as written while the pattern after it does the matching.
     static void configureFileDialog(QFileDialog& dialog, const QString& filter);
+    // Where the next open or save dialog starts for a caller's suggestion (a name, or nothing):
+    // the folder last chosen in one, else the documents folder (FileDialogStart).
+    QString dialogStart(const QString& suggested) const;
     // The preview's own Print button would ask for the printer a second time; the user chose it
     // before the preview, so the button calls `print` instead, and shows its text beside its
     // icon. False where the preview has no such button (its Print then asks again, and prints
@@ -62,10 +65,13 @@ private:
         QString detail;
     };
     void showNextMessage();
+    // The file the user chose, remembering its folder for the next dialog; empty when cancelled.
+    QString chosen(const QFileDialog& dialog, int result);
 
     QList<PendingMessage> messages_;
     bool messageShown_ = false;
     QList<std::function<void()>> afterMessages_;
     QPointer<NoticeBar> noticeBar_;
     QList<PendingNotice> pending_;
+    QString lastFolder_; // the folder of the file last chosen in an open or save dialog
 };

@@ -32,7 +32,8 @@ public:
     virtual bool ask(QWidget* parent, const QString& text, const QString& title = QString()) = 0;
     // Open and save dialogs with a Qt filter ("Data files(*.tlg) (*.tlg);;All Files (*.*) (*)"):
     // the text before the last parenthesis is what the user reads, the parenthesis the patterns.
-    // An empty result means the user cancelled.
+    // `dir` suggests a file name ("spectrum.csv") or nothing; the dialog starts in the user's
+    // folders, never in the program's (FileDialogStart). An empty result means the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
