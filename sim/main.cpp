@@ -152,6 +152,7 @@ int main(int argc, char* argv[]) {
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("metersim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -160,6 +161,7 @@ int main(int argc, char* argv[]) {
         "single-records <n>, record-sets <n>, records-per-set <n>, pacing on|off,\n"
         "harmonics mixed|drive|clean|polluted, harmonic <order> <volt %> [<current %>]."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("link"), QStringLiteral("Place a symlink to the terminal at <path>."),
          QStringLiteral("path")},
