@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         });
     Session session(ports.create(), ui);
 
-    Port_frm portWindow(session, ports, QString());
+    Port_frm portWindow(session.ui, session.PortNumber, ports, QString());
     portWindow.show();
     save(portWindow, QStringLiteral("port-window"));
     portWindow.findChild<QPushButton*>(QStringLiteral("DeviceManager_btn"))->click();

@@ -15,7 +15,7 @@ class QFrame;
 class QRadioButton;
 class QWidget;
 class Session;
-class SpectrumFrm;
+class SpectrumWindow;
 
 // The main window's toolbar: its ten buttons and the spectrum's, the dispatch on their keys, the
 // rule that a window already open is closed and opened afresh, and the manual panel.
@@ -51,7 +51,7 @@ public:
     // The harmonic spectrum window, opened (or brought forward) by the harmonic page's Spectrum
     // button and the toolbar's.
     void openSpectrum();
-    SpectrumFrm* spectrumFrm() const;
+    SpectrumWindow* spectrumFrm() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,5 +81,5 @@ private:
     PcRecorder* recorder_ = nullptr;
     bool recoveryDone_ = false;
     LoggerFlows* logger_ = nullptr;
-    QPointer<SpectrumFrm> spectrum_;
+    QPointer<SpectrumWindow> spectrum_;
 };

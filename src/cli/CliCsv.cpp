@@ -22,7 +22,7 @@ QStringList CliCsv::setHeader() {
 
 QStringList CliCsv::setRow(const RecordTable& table, int recordIndex, const QString& wiring,
                            const QString& time) {
-    QStringList row = CsvWriter::tableRow(table, recordIndex, CsvWriter::TableSource::Logger);
+    QStringList row = CsvWriter::tableRow(table, recordIndex, TableKind::Logger);
     row.insert(1, wiring);
     row.insert(2, time);
     return row;

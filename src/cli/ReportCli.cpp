@@ -53,8 +53,9 @@ void ReportCli::start() {
         return;
     }
     // The logger's tables hold powers in kilo-units; a real-time list in units.
-    const ReportStatistics::Source source{QFileInfo(command_.input).fileName(),
-                                          read.kind == ListFileReader::Kind::DataList};
+    const ReportStatistics::Source source{
+        QFileInfo(command_.input).fileName(),
+        read.kind == ListFileReader::Kind::DataList ? TableKind::Logger : TableKind::RealTimeList};
 
     if (command_.format == CliCommand::Format::Json) {
         const ReportFigures figures =
@@ -80,12 +81,11 @@ void ReportCli::start() {
     // Told here, in the command's own words, rather than by the painter that cannot start.
     const QFileInfo folder(QFileInfo(command_.output).absolutePath());
     if (!folder.isDir() || !folder.isWritable()) {
-        end(CliExit::NotWritten,
-            QStringLiteral("%1 cannot be written: %2 %3")
-                .arg(QDir::toNativeSeparators(command_.output),
-                     QDir::toNativeSeparators(folder.filePath()),
-                     folder.isDir() ? QStringLiteral("is not writable")
-                                    : QStringLiteral("is not a folder")));
+        end(CliExit::NotWritten, QStringLiteral("%1 cannot be written: %2 %3")
+                                     .arg(QDir::toNativeSeparators(command_.output),
+                                          QDir::toNativeSeparators(folder.filePath()),
+                                          folder.isDir() ? QStringLiteral("is not writable")
+                                                         : QStringLiteral("is not a folder")));
         return;
     }
     Printout printout;

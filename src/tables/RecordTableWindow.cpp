@@ -1,13 +1,11 @@
 #include "RecordTableWindow.h"
 
-#include "AllPlotFrm.h"
 #include "FileDialogs.h"
 #include "ListFileWriter.h"
 #include "Printout.h"
 #include "ProgressCaption.h"
 #include "RecordTablePrintout.h"
 #include "RecordsPrintRequest.h"
-#include "ReportFrm.h"
 #include "Session.h"
 #include "TablesLog.h"
 #include "ToolbarIcons.h"
@@ -298,7 +296,8 @@ RecordTable RecordTableWindow::table() const {
 
 void RecordTableWindow::plot() {
     // The wall takes its own copy of the table (the texts are shared, not copied).
-    AllPlotFrm::PlotFileWall(session_, *this, table(), mainWindow_);
+    if (session_.open.tableGraphs)
+        session_.open.tableGraphs(*this, table(), mainWindow_);
 }
 
 void RecordTableWindow::save() {
@@ -341,8 +340,8 @@ void RecordTableWindow::exportCsv() {
 
 void RecordTableWindow::report() {
     // The logger's texts (and files written from them) hold powers in kilo-units.
-    ReportFrm::open(session_.ui, this, table(),
-                    {sourceName(), csvSource_ == CsvWriter::TableSource::Logger});
+    if (session_.open.report)
+        session_.open.report(this, table(), {sourceName(), csvSource_});
 }
 
 void RecordTableWindow::print() {

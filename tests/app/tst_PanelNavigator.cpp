@@ -507,19 +507,19 @@ void PanelNavigatorTest::
         rig->panel.harmonicPic()->findChild<QPushButton*>(QStringLiteral("SpectrumBtn"));
     QVERIFY(pageButton && pageButton->isVisible());
     QTest::mouseClick(pageButton, Qt::LeftButton);
-    QWidget* window = rig->topLevel("SpectrumFrm");
+    QWidget* window = rig->topLevel("SpectrumWindow");
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Harmonic Spectrum"));
     QCOMPARE(window->accessibleName(), QStringLiteral("Harmonic Spectrum"));
     window->close();
-    QTRY_VERIFY(!rig->topLevel("SpectrumFrm"));
+    QTRY_VERIFY(!rig->topLevel("SpectrumWindow"));
     rig->press("Spectrum");
-    QVERIFY(rig->topLevel("SpectrumFrm"));
+    QVERIFY(rig->topLevel("SpectrumWindow"));
     // Pressed again: the same window comes forward, not a second one.
     rig->press("Spectrum");
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        windows += w->objectName() == QLatin1String("SpectrumFrm");
+        windows += w->objectName() == QLatin1String("SpectrumWindow");
     QCOMPARE(windows, 1);
 
     rig->sim.model().pressKeys(MeterModel::KeyMag, 0);

@@ -259,7 +259,7 @@ void CliTest::loggerDownloadEqualsTheWindowsTable() {
             QCOMPARE(QDateTime::fromString(row.at(2), Qt::ISODate), start.addSecs(10 * r));
             QVERIFY2(row.at(2).contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")),
                      qPrintable(row.at(2)));
-            QStringList values = CsvWriter::tableRow(shown, r, CsvWriter::TableSource::Logger);
+            QStringList values = CsvWriter::tableRow(shown, r, TableKind::Logger);
             // The meter's "-OL" would start a formula in a spreadsheet: it is written as text.
             values.replaceInStrings(QRegularExpression(QStringLiteral("^-OL$")),
                                     QStringLiteral("'-OL"));

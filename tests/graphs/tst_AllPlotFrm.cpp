@@ -3,6 +3,7 @@
 #include "NumEdit.h"
 #include "RecordTableWindow.h"
 #include "SingleGraphWindow.h"
+#include "WindowOpenerSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +75,7 @@ private:
 void AllPlotFrmTest::init() {
     QLocale::setDefault(QLocale::c());
     rig = std::make_unique<GraphTestRig>();
+    installWindowOpeners(rig->session);
 }
 
 void AllPlotFrmTest::cleanup() {

@@ -421,7 +421,7 @@ void PcRecordingTest::exportCsvHasTheSamplesAtFullResolution() {
     list->save();
     FileListFrm* table = ListFileOpener::OpenListFile(*f.session, nullptr, tlg);
     QVERIFY(table);
-    QCOMPARE(table->csvSource(), CsvWriter::TableSource::RealTimeList);
+    QCOMPARE(table->csvSource(), TableKind::RealTimeList);
     const QString tablePath = f.programDir.filePath(QStringLiteral("table.csv"));
     f.ui.saveAnswers.enqueue(tablePath);
     table->toolbarAction(QStringLiteral("ExportCsv"))->trigger();

@@ -19,8 +19,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool shown = event->type() == QEvent::Show;
-        const bool grown = event->type() == QEvent::Resize && window_.isVisible() &&
-                           window_.pos() == placedAt_;
+        const bool grown =
+            event->type() == QEvent::Resize && window_.isVisible() && window_.pos() == placedAt_;
         if (watched == &window_ && (shown || grown)) {
             if (const QScreen* screen = window_.screen()) {
                 placedAt_ = keptOnScreen(QRect(window_.pos(), window_.frameGeometry().size()),
@@ -45,11 +45,13 @@ QWidget* findOpenWindow(const QString& objectName) {
     return nullptr;
 }
 
-void besideMain(QWidget& window, const QWidget* mainWindow, int dropBy) {
+void besideMain(QWidget& window, const QWidget* mainWindow, int dropBy, OffScreen offScreen) {
     if (!mainWindow)
         return;
     const QRect frame = mainWindow->frameGeometry();
     window.move(frame.x() + frame.width(), frame.y() + dropBy);
+    if (offScreen == OffScreen::Left)
+        return;
     // Its size is known when it is shown; a table window also grows with its first rows.
     if (!window.findChild<QObject*>(QLatin1String(OnScreenKeeper::Name),
                                     Qt::FindDirectChildrenOnly))
@@ -65,6 +67,23 @@ QPoint keptOnScreen(const QRect& wanted, const QRect& screen) {
 void below(QWidget& window, const QWidget& above) {
     const QRect frame = above.frameGeometry();
     window.move(frame.x(), frame.y() + frame.height());
+}
+
+void overMain(QWidget& window, const QWidget* mainWindow, QPoint offset) {
+    if (mainWindow)
+        window.move(mainWindow->frameGeometry().topLeft() + offset);
+}
+
+void centredOverMain(QWidget& window, const QWidget* mainWindow, int dropBy) {
+    if (!mainWindow)
+        return;
+    const QRect main = mainWindow->frameGeometry();
+    window.move(main.x() + (main.width() - window.width()) / 2, main.y() + dropBy);
+}
+
+void screenTopLeft(QWidget& window) {
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().topLeft());
 }
 
 } // namespace WindowPlacement

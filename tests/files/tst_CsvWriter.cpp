@@ -85,8 +85,7 @@ void CsvWriterTest::formulaLookingTextCellsStayText() {
             c = QStringLiteral("7");
     row[RecordTable::U2][3] = cell;
     table.addRow(row);
-    const QByteArray line =
-        CsvWriter::line(CsvWriter::tableRow(table, 0, CsvWriter::TableSource::Logger));
+    const QByteArray line = CsvWriter::line(CsvWriter::tableRow(table, 0, TableKind::Logger));
     QCOMPARE(line, "7," + QByteArray("7,").repeated(8 + 2) + inATable + ',' +
                        QByteArray("7,").repeated(5 + 8 + 6) + "7\r\n");
 }
@@ -180,7 +179,7 @@ static RecordTable namedTable(int records) {
 void CsvWriterTest::tableRowPutsTheFourPagesSideBySide() {
     const RecordTable t = namedTable(2);
     const QStringList header = CsvWriter::tableHeader();
-    const QStringList row = CsvWriter::tableRow(t, 1, CsvWriter::TableSource::Logger);
+    const QStringList row = CsvWriter::tableRow(t, 1, TableKind::Logger);
     QCOMPARE(header.size(), 32);
     QCOMPARE(row.size(), 32);
     QCOMPARE(row.at(0), QStringLiteral("2"));
@@ -201,7 +200,7 @@ void CsvWriterTest::tableRowPutsTheFourPagesSideBySide() {
     cells[RecordTable::UT][2] = QStringLiteral("500.0");  // TKW
     cells[RecordTable::UT][5] = QStringLiteral("0.900");  // PF: not a power
     list.addRow(cells);
-    const QStringList listRow = CsvWriter::tableRow(list, 0, CsvWriter::TableSource::RealTimeList);
+    const QStringList listRow = CsvWriter::tableRow(list, 0, TableKind::RealTimeList);
     QCOMPARE(listRow.at(header.indexOf("KW1 (kW)")), QStringLiteral("0.9876"));
     QCOMPARE(listRow.at(header.indexOf("KVAR1 (kvar)")), QStringLiteral("12.3"));
     QCOMPARE(listRow.at(header.indexOf("TKW (kW)")), QStringLiteral("0.5000"));
@@ -218,8 +217,7 @@ void CsvWriterTest::fileReadsBackWithPythonsCsvModule() {
     t = namedTable(2);
     t.addRow(odd);
     QString error;
-    QVERIFY2(CsvWriter::writeTable(path, t, CsvWriter::TableSource::Logger, error),
-             qPrintable(error));
+    QVERIFY2(CsvWriter::writeTable(path, t, TableKind::Logger, error), qPrintable(error));
 
     const auto rows = readWithPythonCsv(path);
     QVERIFY2(rows, "python3's csv module could not read the file");

@@ -1,4 +1,4 @@
-#include "SpectrumFrm.h"
+#include "SpectrumWindow.h"
 
 #include "PrintPicture.h"
 #include "Printout.h"
@@ -37,23 +37,23 @@ QString phaseName(HarmonicQuantity q, int phase) {
 
 } // namespace
 
-SpectrumFrm::SpectrumFrm(Session& session, QWidget* parent)
+SpectrumWindow::SpectrumWindow(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session), sweep_(session) {
-    setObjectName(QStringLiteral("SpectrumFrm"));
+    setObjectName(QStringLiteral("SpectrumWindow"));
     setWindowTitle(QString::fromLatin1(Caption));
     setAccessibleName(QString::fromLatin1(Caption));
     buildControls();
-    connect(&sweep_, &HarmonicSweep::progress, this, &SpectrumFrm::sweepProgress);
+    connect(&sweep_, &HarmonicSweep::progress, this, &SpectrumWindow::sweepProgress);
     connect(&sweep_, &HarmonicSweep::orderReceived, this, [this] {
         shown_ = sweep_.spectrum();
         showSpectrum();
     });
-    connect(&sweep_, &HarmonicSweep::finished, this, &SpectrumFrm::sweepFinished);
+    connect(&sweep_, &HarmonicSweep::finished, this, &SpectrumWindow::sweepFinished);
     showSpectrum();
     resize(1000, 820);
 }
 
-void SpectrumFrm::buildControls() {
+void SpectrumWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
 
     auto* sweepRow = new QHBoxLayout;
@@ -166,22 +166,22 @@ void SpectrumFrm::buildControls() {
     contentLayout->addLayout(bottom);
     layout->addWidget(content_, 1);
 
-    connect(SweepBtn, &QPushButton::clicked, this, &SpectrumFrm::Sweep_Click);
-    connect(CancelBtn, &QPushButton::clicked, this, &SpectrumFrm::Cancel_Click);
-    connect(ExportBtn, &QPushButton::clicked, this, &SpectrumFrm::Export_Click);
-    connect(PrintBtn, &QPushButton::clicked, this, &SpectrumFrm::Print_Click);
-    connect(PercentOpt, &QRadioButton::toggled, this, &SpectrumFrm::showSpectrum);
-    connect(StandardCbx, &QComboBox::currentIndexChanged, this, &SpectrumFrm::showSpectrum);
+    connect(SweepBtn, &QPushButton::clicked, this, &SpectrumWindow::startSweep);
+    connect(CancelBtn, &QPushButton::clicked, this, &SpectrumWindow::cancelSweep);
+    connect(ExportBtn, &QPushButton::clicked, this, &SpectrumWindow::exportCsv);
+    connect(PrintBtn, &QPushButton::clicked, this, &SpectrumWindow::print);
+    connect(PercentOpt, &QRadioButton::toggled, this, &SpectrumWindow::showSpectrum);
+    connect(StandardCbx, &QComboBox::currentIndexChanged, this, &SpectrumWindow::showSpectrum);
 }
 
-std::optional<HarmonicStandard> SpectrumFrm::standard() const {
+std::optional<HarmonicStandard> SpectrumWindow::standard() const {
     const int s = StandardCbx->currentData().toInt();
     if (s < 0)
         return std::nullopt;
     return HarmonicStandard(s);
 }
 
-void SpectrumFrm::showSpectrum() {
+void SpectrumWindow::showSpectrum() {
     const bool percent = PercentOpt->isChecked();
     VoltageChart->show(shown_, percent, standard());
     CurrentChart->show(shown_, percent, std::nullopt);
@@ -196,7 +196,7 @@ void SpectrumFrm::showSpectrum() {
     showExceedances();
 }
 
-void SpectrumFrm::showThd() {
+void SpectrumWindow::showThd() {
     const LiveReading& r = session_.liveReading;
     // The meter's own THD as its THD page last reported it; 0 where it has not (the decoder
     // clears the quantity the page does not show).
@@ -225,7 +225,7 @@ void SpectrumFrm::showThd() {
     }
 }
 
-void SpectrumFrm::showExceedances() {
+void SpectrumWindow::showExceedances() {
     OverLimitLst->clear();
     const std::optional<HarmonicStandard> limits = standard();
     if (!limits) {
@@ -257,7 +257,7 @@ void SpectrumFrm::showExceedances() {
     }
 }
 
-void SpectrumFrm::Sweep_Click() {
+void SpectrumWindow::startSweep() {
     if (!sweep_.start())
         return;
     SweepBtn->setEnabled(false);
@@ -269,11 +269,11 @@ void SpectrumFrm::Sweep_Click() {
     StatusLbl->setText(QStringLiteral("Reading the meter's harmonic page..."));
 }
 
-void SpectrumFrm::Cancel_Click() {
+void SpectrumWindow::cancelSweep() {
     sweep_.cancel();
 }
 
-void SpectrumFrm::sweepProgress(int order, int of) {
+void SpectrumWindow::sweepProgress(int order, int of) {
     if (order == 1) {
         // The meter is on its harmonic page: the new spectrum replaces the old one.
         shown_ = HarmonicSpectrum();
@@ -288,7 +288,7 @@ void SpectrumFrm::sweepProgress(int order, int of) {
                                       "sweep ends."));
 }
 
-void SpectrumFrm::sweepFinished(const SweepOutcome& outcome) {
+void SpectrumWindow::sweepFinished(const SweepOutcome& outcome) {
     SweepBtn->setEnabled(true);
     CancelBtn->setEnabled(false);
     if (outcome.stoppedAt > 0 || outcome.complete())
@@ -311,7 +311,7 @@ void SpectrumFrm::sweepFinished(const SweepOutcome& outcome) {
     emit sweepShown(outcome);
 }
 
-void SpectrumFrm::Export_Click() {
+void SpectrumWindow::exportCsv() {
     const QString path =
         session_.ui.saveFileName(this, QStringLiteral("Export CSV"),
                                  QDir(session_.dataDir).filePath(QStringLiteral("spectrum.csv")),
@@ -323,7 +323,7 @@ void SpectrumFrm::Export_Click() {
         session_.ui.message(this, error, UiServices::Icon::Critical, QString::fromLatin1(Caption));
 }
 
-void SpectrumFrm::Print_Click() {
+void SpectrumWindow::print() {
     QPointer<QWidget> content(content_);
     PrintRequest request;
     request.documentName = QString::fromLatin1(Caption);
@@ -337,7 +337,7 @@ void SpectrumFrm::Print_Click() {
     session_.ui.print(this, request);
 }
 
-void SpectrumFrm::closeEvent(QCloseEvent* event) {
+void SpectrumWindow::closeEvent(QCloseEvent* event) {
     // A sweep does not outlive its window: what it changed on the meter is put back.
     sweep_.cancel();
     QWidget::closeEvent(event);

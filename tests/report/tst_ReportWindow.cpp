@@ -5,8 +5,9 @@
 #include "PdfText.h"
 #include "RecordTableWindow.h"
 #include "RecordingFixture.h"
-#include "ReportFrm.h"
 #include "ReportTables.h"
+#include "ReportWindow.h"
+#include "WindowOpenerSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +23,7 @@ using namespace Quantity;
 
 // The "Report" button of the list and table windows, and the preview window it opens: Print
 // through the print service, "Save PDF", and the nominal voltage.
-class ReportFrmTest : public QObject {
+class ReportWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -36,25 +37,26 @@ private slots:
     void windowsAsPictures();
 
 private:
-    ReportFrm* openReport(RecordTableWindow& window);
+    ReportWindow* openReport(RecordTableWindow& window);
     std::unique_ptr<RecordingFixture> f_;
     QTemporaryDir out_;
 };
 
-void ReportFrmTest::init() {
+void ReportWindowTest::init() {
     f_ = std::make_unique<RecordingFixture>();
+    installWindowOpeners(*f_->session);
 }
 
-void ReportFrmTest::cleanup() {
+void ReportWindowTest::cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f_.reset();
 }
 
-ReportFrm* ReportFrmTest::openReport(RecordTableWindow& window) {
+ReportWindow* ReportWindowTest::openReport(RecordTableWindow& window) {
     window.toolbarAction(QStringLiteral("Report"))->trigger();
-    return window.findChild<ReportFrm*>();
+    return window.findChild<ReportWindow*>();
 }
 
 namespace {
@@ -68,13 +70,13 @@ RecordTable siteTable() {
 }
 } // namespace
 
-void ReportFrmTest::tableWindowReportOpensAPreviewOfItsTable() {
+void ReportWindowTest::tableWindowReportOpensAPreviewOfItsTable() {
     auto* window = new FileListFrm(*f_->session);
     window->setTable(siteTable());
     window->setSourceName(QStringLiteral("site.tlg"));
     window->show();
     QVERIFY(window->toolbarAction(QStringLiteral("Report")));
-    ReportFrm* report = openReport(*window);
+    ReportWindow* report = openReport(*window);
     QVERIFY(report);
     QVERIFY(report->isVisible());
     QCOMPARE(report->windowTitle(), QStringLiteral("Report - site.tlg"));
@@ -90,16 +92,16 @@ void ReportFrmTest::tableWindowReportOpensAPreviewOfItsTable() {
     auto* dataList = new DataListFrm(*f_->session);
     dataList->setTable(siteTable());
     dataList->setSourceName(QStringLiteral("set 2"));
-    ReportFrm* setReport = openReport(*dataList);
+    ReportWindow* setReport = openReport(*dataList);
     QVERIFY(setReport);
     QCOMPARE(setReport->document().figures().source, QStringLiteral("set 2"));
 }
 
-void ReportFrmTest::savePdfWritesTheReportWhereTheUserChose() {
+void ReportWindowTest::savePdfWritesTheReportWhereTheUserChose() {
     auto* window = new FileListFrm(*f_->session);
     window->setTable(siteTable());
     window->setSourceName(QStringLiteral("site.tlg"));
-    ReportFrm* report = openReport(*window);
+    ReportWindow* report = openReport(*window);
     QVERIFY(report);
     // A name without an extension gets ".pdf".
     f_->ui.saveAnswers.enqueue(out_.filePath(QStringLiteral("site-report")));
@@ -121,10 +123,10 @@ void ReportFrmTest::savePdfWritesTheReportWhereTheUserChose() {
              qPrintable(f_->ui.messages[0].text));
 }
 
-void ReportFrmTest::printGoesThroughThePrinterDialog() {
+void ReportWindowTest::printGoesThroughThePrinterDialog() {
     auto* window = new FileListFrm(*f_->session);
     window->setTable(siteTable());
-    ReportFrm* report = openReport(*window);
+    ReportWindow* report = openReport(*window);
     QVERIFY(report);
     const QString pdf = out_.filePath(QStringLiteral("printed.pdf"));
     f_->ui.printerPdfAnswers.enqueue(pdf);
@@ -136,10 +138,10 @@ void ReportFrmTest::printGoesThroughThePrinterDialog() {
     QCOMPARE(PdfText::read(pdf).pages.size(), ReportDocument::PageCount);
 }
 
-void ReportFrmTest::nominalVoltageIsChosenOrTyped() {
+void ReportWindowTest::nominalVoltageIsChosenOrTyped() {
     auto* window = new FileListFrm(*f_->session);
     window->setTable(siteTable());
-    ReportFrm* report = openReport(*window);
+    ReportWindow* report = openReport(*window);
     QVERIFY(report);
     QComboBox& box = report->nominalBox();
     QCOMPARE(box.currentText(), QStringLiteral("230"));
@@ -164,14 +166,14 @@ void ReportFrmTest::nominalVoltageIsChosenOrTyped() {
     QCOMPARE(box.currentText(), QStringLiteral("231.5"));
 }
 
-void ReportFrmTest::emptyTableIsToldAndOpensNothing() {
+void ReportWindowTest::emptyTableIsToldAndOpensNothing() {
     auto* window = new FileListFrm(*f_->session);
     QVERIFY(!openReport(*window));
     QCOMPARE(f_->ui.messages.size(), 1);
     QVERIFY(f_->ui.messages[0].text.contains(QStringLiteral("nothing to report")));
 }
 
-void ReportFrmTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
+void ReportWindowTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     PcRecorder recorder(*f_->session, nullptr);
     List_frm* list = recorder.startList();
     QVERIFY(list->toolbarAction(QStringLiteral("Report")));
@@ -183,7 +185,7 @@ void ReportFrmTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
         f_->clock = f_->clock.addSecs(5);
     }
     list->toolbarAction(QStringLiteral("Report"))->trigger();
-    auto* report = list->findChild<ReportFrm*>();
+    auto* report = list->findChild<ReportWindow*>();
     QVERIFY(report);
     const ReportFigures& figures = report->document().figures();
     QCOMPARE(figures.samples, 3);
@@ -209,7 +211,7 @@ void ReportFrmTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     list->rowsSecured();
 }
 
-void ReportFrmTest::windowsAsPictures() {
+void ReportWindowTest::windowsAsPictures() {
     auto* window = new FileListFrm(*f_->session);
     window->setTable(reportTable(600, {{V1, QStringList(600, QStringLiteral("230.0"))},
                                        {TKW, QStringList(600, QStringLiteral("10.000"))}}));
@@ -224,12 +226,13 @@ void ReportFrmTest::windowsAsPictures() {
     QVERIFY(window->grab().save(
         QDir::temp().filePath(QStringLiteral("tarnwell-FileListFrm-report.png"))));
 
-    ReportFrm* report = openReport(*window);
+    ReportWindow* report = openReport(*window);
     QVERIFY(report);
     QVERIFY(QTest::qWaitForWindowExposed(report));
     QTRY_COMPARE(report->preview().pageCount(), ReportDocument::PageCount);
-    QVERIFY(report->grab().save(QDir::temp().filePath(QStringLiteral("tarnwell-ReportFrm.png"))));
+    QVERIFY(
+        report->grab().save(QDir::temp().filePath(QStringLiteral("tarnwell-ReportWindow.png"))));
 }
 
-QTEST_MAIN(ReportFrmTest)
-#include "tst_ReportFrm.moc"
+QTEST_MAIN(ReportWindowTest)
+#include "tst_ReportWindow.moc"

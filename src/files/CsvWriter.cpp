@@ -182,13 +182,13 @@ QString CsvWriter::tableNumber(const QString& cell, bool toKilo) {
     return QString::number(kiloValue == 0 ? 0.0 : kiloValue, 'f', decimals + 3);
 }
 
-QStringList CsvWriter::tableRow(const RecordTable& table, int recordIndex, TableSource source) {
+QStringList CsvWriter::tableRow(const RecordTable& table, int recordIndex, TableKind source) {
     QStringList row{table.cell(recordIndex, RecordTable::U1, 0)};
     for (int page = 0; page < RecordTable::PageCount; ++page) {
         const int last =
             page == RecordTable::UT ? RecordTable::LastColumn - 1 : RecordTable::LastColumn;
         for (int k = 1; k <= last; ++k) {
-            const bool toKilo = source == TableSource::RealTimeList && isPowerColumn(page, k);
+            const bool toKilo = source == TableKind::RealTimeList && isPowerColumn(page, k);
             row << tableNumber(table.cell(recordIndex, RecordTable::Page(page), k), toKilo);
         }
     }
@@ -218,7 +218,7 @@ bool CsvWriter::writeLines(const QString& path, const QList<QByteArray>& lines, 
     return true;
 }
 
-bool CsvWriter::writeTable(const QString& path, const RecordTable& table, TableSource source,
+bool CsvWriter::writeTable(const QString& path, const RecordTable& table, TableKind source,
                            QString& error) {
     QList<QByteArray> lines;
     lines.reserve(table.recordCount() + 1);

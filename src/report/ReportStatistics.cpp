@@ -161,7 +161,7 @@ std::optional<double> ReportStatistics::intervalOf(const QString& header) {
 
 ReportFigures ReportStatistics::compute(const RecordTable& table, const Source& source,
                                         double nominalVoltage) {
-    return compute(table, columns(table, source.powersInKilo), source, nominalVoltage);
+    return compute(table, columns(table, source.powersInKilo()), source, nominalVoltage);
 }
 
 ReportFigures ReportStatistics::compute(const RecordTable& table, const Columns& columns,

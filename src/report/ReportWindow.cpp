@@ -1,4 +1,4 @@
-#include "ReportFrm.h"
+#include "ReportWindow.h"
 
 #include "PdfFile.h"
 #include "PrintRun.h"
@@ -28,12 +28,12 @@ Printout printoutOf(const std::shared_ptr<ReportDocument>& document) {
 }
 } // namespace
 
-ReportFrm::ReportFrm(UiServices& ui, RecordTable table, ReportStatistics::Source source,
-                     QWidget* parent)
+ReportWindow::ReportWindow(UiServices& ui, RecordTable table, ReportStatistics::Source source,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(ui), table_(std::move(table)), source_(std::move(source)),
       document_(ReportDocument::of(table_, source_, nominalVolts_)),
       previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
-    setObjectName(QStringLiteral("ReportFrm"));
+    setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(QStringLiteral("Report - ") + source_.name);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -44,10 +44,10 @@ ReportFrm::ReportFrm(UiServices& ui, RecordTable table, ReportStatistics::Source
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("Toolbar1"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* print = toolbar->addAction(QStringLiteral("Print"), this, &ReportFrm::print);
+    QAction* print = toolbar->addAction(QStringLiteral("Print"), this, &ReportWindow::print);
     print->setObjectName(QStringLiteral("Print"));
     print->setToolTip(QStringLiteral("Print the report"));
-    QAction* save = toolbar->addAction(QStringLiteral("Save PDF"), this, &ReportFrm::savePdf);
+    QAction* save = toolbar->addAction(QStringLiteral("Save PDF"), this, &ReportWindow::savePdf);
     save->setObjectName(QStringLiteral("SavePdf"));
     save->setToolTip(QStringLiteral("Save the report as a PDF file"));
     toolbar->addSeparator();
@@ -88,30 +88,30 @@ ReportFrm::ReportFrm(UiServices& ui, RecordTable table, ReportStatistics::Source
     preview_->fitInView();
 }
 
-ReportFrm::~ReportFrm() = default;
+ReportWindow::~ReportWindow() = default;
 
-ReportFrm* ReportFrm::open(UiServices& ui, QWidget* from, const RecordTable& table,
-                           const ReportStatistics::Source& source) {
+ReportWindow* ReportWindow::open(UiServices& ui, QWidget* from, const RecordTable& table,
+                                 const ReportStatistics::Source& source) {
     if (table.recordCount() == 0) {
         ui.message(from,
                    QStringLiteral("The table holds no samples yet: there is nothing to report."),
                    UiServices::Icon::Information, QStringLiteral("Report"));
         return nullptr;
     }
-    auto* window = new ReportFrm(ui, table, source, from);
+    auto* window = new ReportWindow(ui, table, source, from);
     window->show();
     return window;
 }
 
-QAction* ReportFrm::toolbarAction(const QString& key) const {
+QAction* ReportWindow::toolbarAction(const QString& key) const {
     return findChild<QAction*>(key);
 }
 
-QString ReportFrm::documentName() const {
+QString ReportWindow::documentName() const {
     return ReportText::title() + QStringLiteral(" - ") + source_.name;
 }
 
-void ReportFrm::nominalTyped() {
+void ReportWindow::nominalTyped() {
     bool ok = false;
     const double volts = QLocale::c().toDouble(nominal_->currentText().trimmed(), &ok);
     if (!ok || !(volts > 0)) {
@@ -121,7 +121,7 @@ void ReportFrm::nominalTyped() {
     setNominal(volts);
 }
 
-void ReportFrm::setNominal(double volts) {
+void ReportWindow::setNominal(double volts) {
     if (volts == nominalVolts_)
         return;
     nominalVolts_ = volts;
@@ -131,14 +131,14 @@ void ReportFrm::setNominal(double volts) {
     preview_->updatePreview();
 }
 
-void ReportFrm::print() {
+void ReportWindow::print() {
     PrintRequest request;
     request.documentName = documentName();
     request.make = [document = document_] { return printoutOf(document); };
     ui_.print(this, request);
 }
 
-void ReportFrm::savePdf() {
+void ReportWindow::savePdf() {
     const QString suggested =
         QFileInfo(source_.name).completeBaseName() + QStringLiteral("-report.pdf");
     QString path = ui_.saveFileName(this, QStringLiteral("Save PDF"), suggested,

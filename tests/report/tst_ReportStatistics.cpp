@@ -129,12 +129,12 @@ void ReportStatisticsTest::aColumnOfOverloadsHasNoFiguresButIsCounted() {
 void ReportStatisticsTest::realTimeListPowersAreReadInKiloUnits() {
     // A real-time list writes powers in units, and above 1000 in kilo-units marked " k".
     const RecordTable table = reportTable(2, {{TKW, {"532.1", "1.1 k"}}, {V1, {"230,4", "230,6"}}});
-    const ReportFigures f = ReportStatistics::compute(table, {QString(), false});
+    const ReportFigures f = ReportStatistics::compute(table, {QString(), TableKind::RealTimeList});
     QCOMPARE(f.quantities[TKW].summary->min, 0.5321);
     QCOMPARE(f.quantities[TKW].summary->max, 1.1);
     QCOMPARE(f.quantities[TKW].unit, QStringLiteral("kW"));
     QCOMPARE(f.quantities[V1].summary->mean, 230.5); // not scaled: only powers are
-    const ReportFigures logger = ReportStatistics::compute(table, {QString(), true});
+    const ReportFigures logger = ReportStatistics::compute(table, {QString(), TableKind::Logger});
     QCOMPARE(logger.quantities[TKW].summary->max, 1100.0);
 }
 

@@ -50,7 +50,7 @@ std::shared_ptr<ReportDocument> ReportDocument::of(const RecordTable& table,
                                                    const ReportStatistics::Source& source,
                                                    double nominalVoltage) {
     // The trend plots draw the very values the figures summarise.
-    ReportStatistics::Columns columns = ReportStatistics::columns(table, source.powersInKilo);
+    ReportStatistics::Columns columns = ReportStatistics::columns(table, source.powersInKilo());
     ReportFigures figures = ReportStatistics::compute(table, columns, source, nominalVoltage);
     auto trend = [&](int wallIndex) {
         return Trend{ReportStatistics::quantity(wallIndex).name,

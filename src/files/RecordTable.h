@@ -41,3 +41,15 @@ struct RecordTable {
     // Short page names as the tabs show them.
     static QString pageName(Page page);
 };
+
+// What a table's texts came from, which tells the unit of its power cells: the logger's texts
+// (and files written from them) hold kilo-units; a real-time list holds units, or kilo-units
+// marked " k".
+enum class TableKind { Logger, RealTimeList };
+
+// A table's origin as a report names it.
+struct TableSource {
+    QString name;
+    TableKind kind = TableKind::Logger;
+    bool powersInKilo() const { return kind == TableKind::Logger; }
+};

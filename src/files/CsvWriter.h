@@ -27,7 +27,6 @@ class CsvWriter {
 public:
     // What the power cells of a record table hold: the logger's texts are in kilo-units; a table
     // read from a real-time list file holds units, or kilo-units marked with " k".
-    enum class TableSource { Logger, RealTimeList };
 
     static constexpr int QuantityCount = 31;
 
@@ -54,10 +53,10 @@ public:
     static QStringList valueRow(const QStringList& leading, const QStringList& cells);
 
     static QStringList tableHeader();
-    static QStringList tableRow(const RecordTable& table, int recordIndex, TableSource source);
+    static QStringList tableRow(const RecordTable& table, int recordIndex, TableKind source);
     // Every record of the table, header first; false with `error` set when the file could not be
     // written (an earlier file of that name is then left as it was).
-    static bool writeTable(const QString& path, const RecordTable& table, TableSource source,
+    static bool writeTable(const QString& path, const RecordTable& table, TableKind source,
                            QString& error);
     // Ready lines (header first) to a file, replaced only once written completely.
     static bool writeLines(const QString& path, const QList<QByteArray>& lines, QString& error);

@@ -19,21 +19,21 @@ class SpectrumChart;
 // voltages and currents of the three phases, the THD computed from them beside the meter's own,
 // and the voltage orders over the limits of the chosen standard. It can be exported as CSV and
 // printed.
-class SpectrumFrm : public QWidget {
+class SpectrumWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* Caption = "Harmonic Spectrum";
 
-    explicit SpectrumFrm(Session& session, QWidget* parent = nullptr);
+    explicit SpectrumWindow(Session& session, QWidget* parent = nullptr);
 
     HarmonicSweep& sweep() { return sweep_; }
     // The spectrum on show: the last sweep's, or the one under way.
     const HarmonicSpectrum& spectrum() const { return shown_; }
 
-    void Sweep_Click();
-    void Cancel_Click();
-    void Export_Click();
-    void Print_Click();
+    void startSweep();
+    void cancelSweep();
+    void exportCsv();
+    void print();
 
 signals:
     // A sweep has ended and its outcome is on show (and told, where it ended early).

@@ -13,12 +13,7 @@
 class ReportStatistics {
 public:
     // Where the table came from, and what its power cells hold.
-    struct Source {
-        QString name;
-        // The logger's texts (and files written from them) hold kilo-units; a real-time list
-        // holds units, or kilo-units marked " k".
-        bool powersInKilo = true;
-    };
+    using Source = TableSource;
     static constexpr double DefaultNominal = 230;
 
     static ReportFigures compute(const RecordTable& table, const Source& source,

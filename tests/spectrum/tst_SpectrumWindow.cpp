@@ -5,7 +5,7 @@
 #include "SimOnPty.h"
 #include "SpectrumChart.h"
 #include "SpectrumCsv.h"
-#include "SpectrumFrm.h"
+#include "SpectrumWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -39,7 +39,7 @@ struct Rig {
         sim.model().answer(Frames::SelectHarmonic(5, 0).toByteArray());
     }
     std::optional<SweepOutcome> sweep() {
-        QSignalSpy shown(&window, &SpectrumFrm::sweepShown);
+        QSignalSpy shown(&window, &SpectrumWindow::sweepShown);
         click("SweepBtn");
         if (!shown.wait(30000))
             return std::nullopt;
@@ -68,13 +68,13 @@ struct Rig {
     SimOnPty sim;
     ScriptedUiServices ui;
     Session session;
-    SpectrumFrm window;
+    SpectrumWindow window;
     bool opened = false;
 };
 
 } // namespace
 
-class SpectrumFrmTest : public QObject {
+class SpectrumWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -91,7 +91,7 @@ private:
     QTemporaryDir dir;
 };
 
-void SpectrumFrmTest::initTestCase() {
+void SpectrumWindowTest::initTestCase() {
     swept = std::make_unique<Rig>();
     QVERIFY(swept->opened);
     swept->onHarmonicPage();
@@ -102,7 +102,7 @@ void SpectrumFrmTest::initTestCase() {
     QVERIFY(out->complete());
 }
 
-void SpectrumFrmTest::sweptSpectrumShowsItsBarsThdAndTheOrdersOverTheLimit() {
+void SpectrumWindowTest::sweptSpectrumShowsItsBarsThdAndTheOrdersOverTheLimit() {
     Rig& rig = *swept;
     QCOMPARE(rig.text("ProgressLbl"), QStringLiteral("order 63 / 63"));
     QCOMPARE(rig.child<QProgressBar>("SweepBar")->value(), 63);
@@ -153,7 +153,7 @@ void SpectrumFrmTest::sweptSpectrumShowsItsBarsThdAndTheOrdersOverTheLimit() {
     QVERIFY(rig.child<QLabel>("ThdU1_1")->styleSheet().isEmpty());
 }
 
-void SpectrumFrmTest::toggleAndStandardRedrawTheSameSpectrum() {
+void SpectrumWindowTest::toggleAndStandardRedrawTheSameSpectrum() {
     Rig& rig = *swept;
     SpectrumChart* voltage = rig.child<SpectrumChart>("VoltageChart");
     auto* standard = rig.child<QComboBox>("StandardCbx");
@@ -182,7 +182,7 @@ void SpectrumFrmTest::toggleAndStandardRedrawTheSameSpectrum() {
     QCOMPARE(rig.overLimit().size(), 9);
 }
 
-void SpectrumFrmTest::exportWritesTheSpectrumAsCsv() {
+void SpectrumWindowTest::exportWritesTheSpectrumAsCsv() {
     Rig& rig = *swept;
     const QString path = dir.filePath(QStringLiteral("spectrum.csv"));
     rig.ui.saveAnswers << path;
@@ -205,7 +205,7 @@ void SpectrumFrmTest::exportWritesTheSpectrumAsCsv() {
     rig.ui.messages.clear();
 }
 
-void SpectrumFrmTest::printPutsTheChartsOnOnePdfPage() {
+void SpectrumWindowTest::printPutsTheChartsOnOnePdfPage() {
     Rig& rig = *swept;
     const QString pdf = dir.filePath(QStringLiteral("spectrum.pdf"));
     rig.ui.printerPdfAnswers << pdf;
@@ -222,7 +222,7 @@ void SpectrumFrmTest::printPutsTheChartsOnOnePdfPage() {
     QVERIFY(QFileInfo(pdf).size() > 10000);
 }
 
-void SpectrumFrmTest::meterNotOnItsHarmonicPageIsToldAndTheShownSpectrumStays() {
+void SpectrumWindowTest::meterNotOnItsHarmonicPageIsToldAndTheShownSpectrumStays() {
     Rig& rig = *swept;
     rig.sim.model().pressKeys(MeterModel::KeyMag, 0); // back to the normal page
     const auto out = rig.sweep();
@@ -239,7 +239,7 @@ void SpectrumFrmTest::meterNotOnItsHarmonicPageIsToldAndTheShownSpectrumStays() 
     QVERIFY(!rig.session.pollingHeldBy(PollingHold::Sweep));
 }
 
-void SpectrumFrmTest::cancelKeepsTheOrdersReceivedAndSaysSo() {
+void SpectrumWindowTest::cancelKeepsTheOrdersReceivedAndSaysSo() {
     Rig rig(QStringLiteral("mixed"));
     QVERIFY(rig.opened);
     rig.onHarmonicPage();
@@ -275,5 +275,5 @@ void SpectrumFrmTest::cancelKeepsTheOrdersReceivedAndSaysSo() {
     QCOMPARE(rig.window.spectrum().received(), 3);
 }
 
-QTEST_MAIN(SpectrumFrmTest)
-#include "tst_SpectrumFrm.moc"
+QTEST_MAIN(SpectrumWindowTest)
+#include "tst_SpectrumWindow.moc"

@@ -16,17 +16,17 @@ class UiServices;
 // The power quality report of a record table, in a preview of its pages, with "Print" (the
 // printer dialog and the print service) and "Save PDF", and the nominal voltage the checks use
 // (230 V at first; 120, 220, 240, 400 or a typed value).
-class ReportFrm : public QWidget {
+class ReportWindow : public QWidget {
     Q_OBJECT
 public:
-    ReportFrm(UiServices& ui, RecordTable table, ReportStatistics::Source source,
-              QWidget* parent = nullptr);
-    ~ReportFrm() override;
+    ReportWindow(UiServices& ui, RecordTable table, ReportStatistics::Source source,
+                 QWidget* parent = nullptr);
+    ~ReportWindow() override;
 
     // The report of `table` in a new window beside `from`; a table without records is told to
     // the user instead, and nothing opens.
-    static ReportFrm* open(UiServices& ui, QWidget* from, const RecordTable& table,
-                           const ReportStatistics::Source& source);
+    static ReportWindow* open(UiServices& ui, QWidget* from, const RecordTable& table,
+                              const ReportStatistics::Source& source);
 
     const ReportDocument& document() const { return *document_; }
     QPrintPreviewWidget& preview() { return *preview_; }
