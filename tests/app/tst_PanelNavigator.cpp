@@ -553,6 +553,14 @@ void PanelNavigatorTest::phasorWindowOpensFromTheToolbarAndTheNormalPageAndFollo
     QTRY_VERIFY(std::abs(drawnTheta()) > 90);
     QTRY_COMPARE(phasors->findings().value(0).code, QStringLiteral("current-reversed"));
 
+    // A silent meter is told; the last reading stays drawn until the meter answers again.
+    auto* status = phasors->findChild<QLabel*>(QStringLiteral("StatusLbl"));
+    rig->sim.model().setFault(MeterModel::Fault::Silent);
+    QTRY_VERIFY(status->text().startsWith(QLatin1String("The meter does not answer")));
+    QVERIFY(std::abs(drawnTheta()) > 90);
+    rig->sim.model().setFault(MeterModel::Fault::None);
+    QTRY_VERIFY(status->text().startsWith(QLatin1String("Reading of")));
+
     // The normal page's button brings the same window forward.
     auto* pageButton = rig->panel.normalPic()->findChild<QPushButton*>(QStringLiteral("PhasorBtn"));
     QVERIFY(pageButton && pageButton->isVisible());
