@@ -54,13 +54,10 @@ void LiveRecorder::poll() {
     if (polling_ || ended_)
         return;
     polling_ = true;
-    link_.Transact(
-        Frames::Live(), this,
-        [this](const ExchangeResult& r) {
-            polling_ = false;
-            answered(r.ok() && DecodeLiveFrame(r.answer, reading_) == LiveDecode::Accepted);
-        },
-        MeterLink::AnswerWindowMs, /*drainFirst=*/true);
+    PollLiveAnswer(link_, reading_, this, [this](bool accepted) {
+        polling_ = false;
+        answered(accepted);
+    });
 }
 
 void LiveRecorder::answered(bool accepted) {

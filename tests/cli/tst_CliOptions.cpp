@@ -88,6 +88,11 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
     QTest::newRow("report JSON by name")
         << QStringList{"report", "a.mes", "-o", "r.json"} << What::Report << "" << 1 << 0
         << Format::Json << "r.json" << 0;
+    QTest::newRow("wiring as text") << QStringList{"-p", "COM 2", "wiring"} << What::Wiring
+                                    << "COM 2" << 1 << 0 << Format::Text << "" << 0;
+    QTest::newRow("wiring as JSON by name")
+        << QStringList{"wiring", "-p", "COM 2", "-o", "w.json"} << What::Wiring << "COM 2" << 1 << 0
+        << Format::Json << "w.json" << 0;
 }
 
 void CliOptionsTest::commandsAndTheirArguments() {
@@ -173,6 +178,11 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
                                   << "--nominal";
     QTest::newRow("nominal on live")
         << QStringList{"-p", "COM 1", "live", "--nominal", "230"} << "--nominal belongs";
+    QTest::newRow("wiring as csv")
+        << QStringList{"-p", "COM 1", "wiring", "--format", "csv"} << "text or json";
+    QTest::newRow("wiring without port") << QStringList{"wiring"} << "--port is needed";
+    QTest::newRow("wiring for a while")
+        << QStringList{"-p", "COM 1", "wiring", "--count", "3"} << "belong to live";
     QTest::newRow("report with port")
         << QStringList{"report", "a.tlg", "-p", "COM 1", "-o", "r.pdf"} << "no --port";
 }
