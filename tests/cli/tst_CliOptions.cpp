@@ -339,6 +339,8 @@ void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime_data() {
                            << "" << at.addSecs(120);
     QTest::newRow("2min, no blank") << header << "Interval:2min"
                                     << "" << at.addSecs(240);
+    QTest::newRow("a minute and a half") << header << "Interval : 1.5 Min"
+                                         << "" << at.addSecs(180);
     QTest::newRow("set information wins over the header")
         << header << "Interval : 10 Sec"
         << "2026/07/08 10:00:00" << QDateTime(QDate(2026, 7, 8), QTime(10, 0, 20));
@@ -364,10 +366,11 @@ void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime() {
     table.wireType = "Wiring : 3P3W3M     ";
     table.dateTime = dateTime;
     table.interval = interval;
-    const CliCsv::SetTimes times = CliCsv::setTimes(table, start);
-    QCOMPARE(times.wiring, QStringLiteral("3P3W3M"));
-    QCOMPARE(QDateTime::fromString(times.timeOf(2), Qt::ISODate), third);
-    QCOMPARE(times.timeOf(2).isEmpty(), !third.isValid());
+    const ListHeader head = CliCsv::recordSetHead(table, start);
+    QCOMPARE(head.wiringText, QStringLiteral("3P3W3M"));
+    const QString cell = CliCsv::timeCell(head.timeOf(2));
+    QCOMPARE(QDateTime::fromString(cell, Qt::ISODate), third);
+    QCOMPARE(cell.isEmpty(), !third.isValid());
 }
 
 QTEST_GUILESS_MAIN(CliOptionsTest)
