@@ -4,6 +4,7 @@
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
 #include "LoggerAnswers.h"
+#include "Quantities.h"
 #include "RowOutput.h"
 #include "Session.h"
 
@@ -292,10 +293,9 @@ QString LoggerCli::meterTimeText(const QString& dateTime) {
 
 QStringList LoggerCli::singleRecordRow(int number, const SingleRecordData& d) {
     QStringList values;
-    for (int k = 0; k < 3; ++k)
-        values << d.Voltage[k] << d.Current[k] << d.P[k] << d.Q[k] << d.S[k] << d.PF[k] << d.Hz[k]
-               << d.Theta[k];
-    values << d.Current[3] << d.P[3] << d.Q[3] << d.S[3] << d.PF[3] << d.Hz[3] << d.Theta[3];
+    values.reserve(Quantities::Count);
+    for (const Quantity& q : Quantities::all)
+        values << d.text(q);
     return CsvWriter::valueRow(
         {QString::number(number), d.WireType.trimmed(), meterTimeText(d.DateTime)}, values);
 }

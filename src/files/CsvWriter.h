@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LiveReading.h"
+#include "Quantities.h"
 #include "RecordTable.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 
 // Comma-separated values for spreadsheets and scripts: one header line naming every quantity and
 // its unit, then one line per sample or record. Fields are quoted as RFC 4180 asks (a field with
@@ -25,11 +25,6 @@
 //   record tables:  "Record", then the 31 values of the four pages side by side.
 class CsvWriter {
 public:
-    // What the power cells of a record table hold: the logger's texts are in kilo-units; a table
-    // read from a real-time list file holds units, or kilo-units marked with " k".
-
-    static constexpr int QuantityCount = 31;
-
     // One cell as it goes into a line: made safe from formulas, then quoted where needed.
     static QString field(const QString& cell);
     static QByteArray line(const QStringList& fields);
@@ -42,10 +37,8 @@ public:
     static QStringList liveRow(const QDateTime& at, const LiveReading& reading);
     // The 31 values of a live row, without its time.
     static QStringList liveValues(const LiveReading& reading);
-    // The 31 counts of a reading, as a list keeps them for a later export.
-    using LiveCounts = std::array<float, QuantityCount>;
-    static LiveCounts liveCounts(const LiveReading& reading);
-    static QStringList liveRow(const QDateTime& at, const LiveCounts& counts);
+    // The same row from the counts a list keeps for a later export.
+    static QStringList liveRow(const QDateTime& at, const Quantities::Counts& counts);
 
     // A single record of the logger: "Record", "Wiring", "Time", then the 31 quantities.
     static QStringList singleHeader();

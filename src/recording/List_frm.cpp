@@ -121,7 +121,7 @@ void List_frm::appendSample(const QStringList& cells, const QDateTime& now,
                             const LiveReading& reading) {
     grid_->cells().addRow(cells);
     sampleTimes_.append(now);
-    sampleCounts_.append(CsvWriter::liveCounts(reading));
+    sampleCounts_.append(Quantities::counts(reading));
     ++rowsSinceSave_;
     if (grid_->rows() > ScrollAfterRows)
         grid_->setTopRow(grid_->topRow() + 1);

@@ -38,8 +38,8 @@ void WallIndexTest::everyIndexChartsItsOwnFieldWithItsScale() {
     for (int i = 0; i < WallIndex::Count; ++i)
         *fields[i] = float(100 + i);
 
-    QCOMPARE(WallIndex::label(index), label);
-    QCOMPARE(WallIndex::decimals(index), decimals);
+    QCOMPARE(QString::fromLatin1(Quantities::all[std::size_t(index)].label), label);
+    QCOMPARE(Quantities::all[std::size_t(index)].decimals(), decimals);
     const double divisor = decimals == 3 ? 1000.0 : 10.0;
     QCOMPARE(WallIndex::value(index, r), (100 + index) / divisor);
     QCOMPARE(WallIndex::values(r)[std::size_t(index)], (100 + index) / divisor);
