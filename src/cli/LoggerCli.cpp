@@ -1,6 +1,5 @@
 #include "LoggerCli.h"
 
-#include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
 #include "LoggerAnswers.h"
@@ -136,7 +135,7 @@ void LoggerCli::printSetsCsv() {
     QByteArray bytes = CsvWriter::line(
         {QStringLiteral("Set"), QStringLiteral("Start"), QStringLiteral("Records")});
     for (const ListedSet& set : sets_) {
-        const auto start = CliCsv::dateTimeIn(set.dateTime);
+        const auto start = CsvWriter::dateTimeIn(set.dateTime);
         bytes += CsvWriter::line({QString::number(set.number),
                                   start ? CsvWriter::isoTime(*start) : set.dateTime,
                                   set.byteSize ? set.recordsText() : QString()});
@@ -260,16 +259,12 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
         error = result.error;
         return result.ok;
     }
-    const CliCsv::SetTimes times = CliCsv::setTimes(table, setStart_);
+    const CsvWriter::SetTimes times = CsvWriter::setTimes(table, setStart_);
     if (!times.known() && table.recordCount() > 0)
         message_(QStringLiteral("the set's start (%1) or interval (%2) does not read as a time; "
                                 "the Time column is left empty")
                      .arg(table.dateTime.simplified(), table.interval.simplified()));
-    QList<QByteArray> lines;
-    lines.reserve(table.recordCount() + 1);
-    lines << CsvWriter::line(CliCsv::setHeader());
-    for (int r = 0; r < table.recordCount(); ++r)
-        lines << CsvWriter::line(CliCsv::setRow(table, r, times.wiring, times.timeOf(r)));
+    const QList<QByteArray> lines = CsvWriter::recordLines(table, TableKind::Logger, times);
     if (!command_.output.isEmpty())
         return CsvWriter::writeLines(command_.output, lines, error);
     RowOutput output({});
@@ -317,7 +312,7 @@ void LoggerCli::single() {
         }
         RowOutput output(command_.output);
         const QByteArray bytes =
-            CsvWriter::line(CsvWriter::singleHeader()) + CsvWriter::line(singleRecordRow(n, d));
+            CsvWriter::line(CsvWriter::recordHeader()) + CsvWriter::line(singleRecordRow(n, d));
         if (!output.write(bytes)) {
             if (output.readerGone())
                 end(CliExit::Done);

@@ -68,28 +68,82 @@ QStringList CsvWriter::quantityNames() {
 }
 
 QStringList CsvWriter::liveHeader() {
-    return QStringList{QStringLiteral("Time")} + quantityNames();
+    return QStringList{QStringLiteral("Time"), QStringLiteral("Wiring")} + quantityNames();
 }
 
-QStringList CsvWriter::liveRow(const QDateTime& at, const LiveReading& reading) {
-    return liveRow(at, Quantities::counts(reading));
-}
-
-QStringList CsvWriter::liveRow(const QDateTime& at, const Quantities::Counts& counts) {
-    QStringList row{isoTime(at)};
-    row.reserve(1 + Quantities::Count);
+QStringList CsvWriter::liveRow(const QDateTime& at, const QString& wiring,
+                               const Quantities::Counts& counts) {
+    QStringList row{isoTime(at), wiring};
+    row.reserve(2 + Quantities::Count);
     for (const Quantity& q : Quantities::all)
         row << q.csvText(counts[std::size_t(q.index)]);
     return row;
 }
 
-QStringList CsvWriter::liveValues(const LiveReading& reading) {
-    QStringList values = liveRow(QDateTime(), reading);
-    values.removeFirst();
-    return values;
+QStringList CsvWriter::liveRow(const QDateTime& at, const QString& wiring,
+                               const LiveReading& reading) {
+    return liveRow(at, wiring, Quantities::counts(reading));
 }
 
-QStringList CsvWriter::singleHeader() {
+QString CsvWriter::SetTimes::timeOf(int recordIndex) const {
+    if (!known())
+        return {};
+    return isoTime(start->addSecs(qint64(*intervalSeconds) * recordIndex));
+}
+
+CsvWriter::SetTimes CsvWriter::setTimes(const RecordTable& table, const QString& start) {
+    SetTimes times;
+    times.wiring = headerValue(table.wireType);
+    times.start = dateTimeIn(start);
+    if (!times.start)
+        times.start = dateTimeIn(table.dateTime);
+    times.intervalSeconds = intervalSeconds(table.interval);
+    return times;
+}
+
+QString CsvWriter::headerValue(const QString& text) {
+    QString value = text.mid(text.lastIndexOf(QLatin1Char(':')) + 1);
+    value.remove(QLatin1Char(' '));
+    value.remove(QLatin1Char('\t'));
+    return value;
+}
+
+std::optional<int> CsvWriter::intervalSeconds(const QString& text) {
+    static const QRegularExpression duration(
+        QStringLiteral("(\\d{1,5})\\s*(s|sec|secs|second|seconds|m|min|mins|minute|minutes|h|hr|"
+                       "hour|hours)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = duration.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int amount = match.captured(1).toInt();
+    const QChar unit = match.captured(2).at(0).toLower();
+    const int seconds = unit == QLatin1Char('h')   ? amount * 3600
+                        : unit == QLatin1Char('m') ? amount * 60
+                                                   : amount;
+    if (seconds <= 0)
+        return std::nullopt;
+    return seconds;
+}
+
+std::optional<QDateTime> CsvWriter::dateTimeIn(const QString& text) {
+    static const QRegularExpression stamp(
+        QStringLiteral("(\\d{2}|\\d{4})/(\\d{1,2})/(\\d{1,2})\\s+(\\d{1,2}):(\\d{2}):(\\d{2})"));
+    const auto m = stamp.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(1).toInt();
+    // The meter's two-digit years count from 2000.
+    if (m.captured(1).size() == 2)
+        year += 2000;
+    const QDateTime at(QDate(year, m.captured(2).toInt(), m.captured(3).toInt()),
+                       QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()));
+    if (!at.isValid())
+        return std::nullopt;
+    return at;
+}
+
+QStringList CsvWriter::recordHeader() {
     return QStringList{QStringLiteral("Record"), QStringLiteral("Wiring"), QStringLiteral("Time")} +
            quantityNames();
 }
@@ -99,10 +153,6 @@ QStringList CsvWriter::valueRow(const QStringList& leading, const QStringList& c
     for (const QString& cell : cells)
         row << tableNumber(cell, false);
     return row;
-}
-
-QStringList CsvWriter::tableHeader() {
-    return QStringList{QStringLiteral("Record")} + quantityNames();
 }
 
 QString CsvWriter::tableNumber(const QString& cell, bool toKilo) {
@@ -128,9 +178,18 @@ QString CsvWriter::tableNumber(const QString& cell, bool toKilo) {
     return QString::number(kiloValue == 0 ? 0.0 : kiloValue, 'f', decimals + 3);
 }
 
-QStringList CsvWriter::tableRow(const RecordTable& table, int recordIndex, TableKind source) {
-    QStringList row{table.cell(recordIndex, RecordTable::U1, 0)};
-    row.reserve(1 + Quantities::Count);
+QStringList CsvWriter::recordRow(const RecordTable& table, int recordIndex, TableKind source,
+                                 const SetTimes& times) {
+    QString time;
+    if (table.hasRowTimes()) {
+        const QDateTime taken = table.rowTime(recordIndex);
+        if (taken.isValid())
+            time = isoTime(taken);
+    } else {
+        time = times.timeOf(recordIndex);
+    }
+    QStringList row{table.cell(recordIndex, RecordTable::U1, 0), times.wiring, time};
+    row.reserve(3 + Quantities::Count);
     for (const Quantity& q : Quantities::all) {
         const bool toKilo = source == TableKind::RealTimeList && q.isPower();
         row << tableNumber(table.cell(recordIndex, RecordTable::Page(q.page), q.column), toKilo);
@@ -161,12 +220,17 @@ bool CsvWriter::writeLines(const QString& path, const QList<QByteArray>& lines, 
     return true;
 }
 
-bool CsvWriter::writeTable(const QString& path, const RecordTable& table, TableKind source,
-                           QString& error) {
+QList<QByteArray> CsvWriter::recordLines(const RecordTable& table, TableKind source,
+                                         const SetTimes& times) {
     QList<QByteArray> lines;
     lines.reserve(table.recordCount() + 1);
-    lines << line(tableHeader());
+    lines << line(recordHeader());
     for (int r = 0; r < table.recordCount(); ++r)
-        lines << line(tableRow(table, r, source));
-    return writeLines(path, lines, error);
+        lines << line(recordRow(table, r, source, times));
+    return lines;
+}
+
+bool CsvWriter::writeTable(const QString& path, const RecordTable& table, TableKind source,
+                           QString& error) {
+    return writeLines(path, recordLines(table, source, setTimes(table)), error);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Comma-separated values for spreadsheets and scripts: one header line naming every quantity and
 // its unit, then one line per sample or record. Fields are quoted as RFC 4180 asks (a field with
@@ -20,9 +21,13 @@
 // negatives included, stay numbers. Powers are in kilo-units in every layout, so files from the
 // live values and from the logger line up.
 //
-// Two layouts share the 31 quantity columns:
-//   live samples:   "Time", then the 31 live values scaled from the meter's counts;
-//   record tables:  "Record", then the 31 values of the four pages side by side.
+// Two layouts share the 31 quantity columns, and every row says when it was measured and on which
+// wiring, so a file stands on its own once it is away from the meter:
+//   live samples:  "Time", "Wiring", then the 31 live values scaled from the meter's counts
+//                  (tarnwell-cli live, the real-time list's "Export CSV");
+//   records:       "Record", "Wiring", "Time", then the 31 values of the four pages side by side
+//                  (tarnwell-cli logger download and the record table windows' "Export CSV" of
+//                  the same table give the same file; a single record).
 class CsvWriter {
 public:
     // One cell as it goes into a line: made safe from formulas, then quoted where needed.
@@ -33,22 +38,47 @@ public:
     static QString isoTime(const QDateTime& at);
 
     static QStringList quantityNames();
-    static QStringList liveHeader();
-    static QStringList liveRow(const QDateTime& at, const LiveReading& reading);
-    // The 31 values of a live row, without its time.
-    static QStringList liveValues(const LiveReading& reading);
-    // The same row from the counts a list keeps for a later export.
-    static QStringList liveRow(const QDateTime& at, const Quantities::Counts& counts);
 
-    // A single record of the logger: "Record", "Wiring", "Time", then the 31 quantities.
-    static QStringList singleHeader();
+    static QStringList liveHeader();
+    static QStringList liveRow(const QDateTime& at, const QString& wiring,
+                               const Quantities::Counts& counts);
+    static QStringList liveRow(const QDateTime& at, const QString& wiring,
+                               const LiveReading& reading);
+
+    // What a record set's header texts tell, for its rows. The first record stands at the set's
+    // start, each further one an interval later.
+    struct SetTimes {
+        QString wiring;                 // "3P4W"
+        std::optional<QDateTime> start; // local time
+        std::optional<int> intervalSeconds;
+        bool known() const { return start && intervalSeconds; }
+        // ISO 8601 with the UTC offset; empty when the start or the interval is unknown.
+        QString timeOf(int recordIndex) const;
+    };
+    // `start` is the set's start as the set information tells it ("yyyy/mm/dd hh:nn:ss"); when it
+    // does not read as a time, the start is taken from the header's date and time text.
+    static SetTimes setTimes(const RecordTable& table, const QString& start = QString());
+    // "Wiring : 3P4W" -> "3P4W": the text after its label, blanks dropped.
+    static QString headerValue(const QString& text);
+    // "Interval : 5 Sec" -> 5, "1 Min" -> 60, "2min" -> 120; nothing for a text without a duration.
+    static std::optional<int> intervalSeconds(const QString& text);
+    // A date "yyyy/mm/dd" (or "yy/mm/dd") and a time "hh:mm:ss" found in the text, as local time.
+    static std::optional<QDateTime> dateTimeIn(const QString& text);
+
+    // "Record", "Wiring", "Time", then the 31 quantities.
+    static QStringList recordHeader();
     // `leading` fields as they are, then each of `cells` as tableNumber() writes it.
     static QStringList valueRow(const QStringList& leading, const QStringList& cells);
-
-    static QStringList tableHeader();
-    static QStringList tableRow(const RecordTable& table, int recordIndex, TableKind source);
-    // Every record of the table, header first; false with `error` set when the file could not be
-    // written (an earlier file of that name is then left as it was).
+    // Record `recordIndex` of a table. Its time is the one its row was taken at where the table
+    // keeps it (a real-time list), else the one `times` gives it; empty when neither tells.
+    static QStringList recordRow(const RecordTable& table, int recordIndex, TableKind source,
+                                 const SetTimes& times);
+    // Every record of the table, header first.
+    static QList<QByteArray> recordLines(const RecordTable& table, TableKind source,
+                                         const SetTimes& times);
+    // Every record of the table with the times its header texts tell, header first; false with
+    // `error` set when the file could not be written (an earlier file of that name is then left
+    // as it was).
     static bool writeTable(const QString& path, const RecordTable& table, TableKind source,
                            QString& error);
     // Ready lines (header first) to a file, replaced only once written completely.

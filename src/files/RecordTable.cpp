@@ -14,6 +14,14 @@ QString RecordTable::pageName(Page page) {
     return QString::fromLatin1(names[page]);
 }
 
+QDateTime RecordTable::rowTime(int recordIndex) const {
+    const qsizetype first = qsizetype(recordIndex) * 2;
+    if (recordIndex < 0 || first + 1 >= rowTimes.count())
+        return {};
+    return QDateTime::fromString(rowTimes.text(first) + QLatin1Char(' ') + rowTimes.text(first + 1),
+                                 QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
 void RecordTable::addRow(const Row& row) {
     for (int page = 0; page < PageCount; ++page)
         for (int k = 0; k < ColumnCount; ++k)

@@ -72,6 +72,5 @@ QByteArray ReadingJson::build(const QDateTime& at, const QString& wiring,
 }
 
 QByteArray ReadingJson::build(const QDateTime& at, const LiveReading& reading) {
-    return build(at, PanelRules::wiringFor(reading.WireType).wireText,
-                 Quantities::counts(reading));
+    return build(at, PanelRules::wiringFor(reading.WireType).wireText, Quantities::counts(reading));
 }

@@ -3,10 +3,10 @@
 #include "NumEdit.h"
 #include "PrintPicture.h"
 #include "Printout.h"
+#include "Quantities.h"
 #include "Session.h"
 #include "Twips.h"
 #include "UiServices.h"
-#include "Quantities.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -300,8 +300,8 @@ void SingleGraphWindow::showCursorReadout(int cursor, double x, double y) {
     const QLocale loc = locale();
     // Samples and records are counted: the cursor stands on one of them.
     XPosition->setText(GraphRules::plainNumber(std::round(x), loc));
-    YPosition->setText(GraphRules::valueText(
-        y, Quantities::all[std::size_t(quantityIndex_)].decimals(), loc));
+    YPosition->setText(
+        GraphRules::valueText(y, Quantities::all[std::size_t(quantityIndex_)].decimals(), loc));
 }
 
 void SingleGraphWindow::applyTypedValues() {

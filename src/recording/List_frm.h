@@ -64,6 +64,7 @@ private:
     RecordingJournal journal_;
     QList<QDateTime> sampleTimes_;
     QList<Quantities::Counts> sampleCounts_;
+    QStringList sampleWirings_;
     bool journalFailureTold_ = false;
     int rowsSinceSave_ = 0; // rows of this list not yet in a saved or rolled-over file
     bool closed_ = false;

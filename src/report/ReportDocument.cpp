@@ -72,7 +72,8 @@ std::shared_ptr<ReportDocument> ReportDocument::of(const RecordTable& table,
     }
     plots.push_back(std::move(volts));
     plots.push_back(std::move(amps));
-    plots.push_back({QStringLiteral("Total active power TKW (kW)"), {trend(Quantities::indexOf("TKW"))}});
+    plots.push_back(
+        {QStringLiteral("Total active power TKW (kW)"), {trend(Quantities::indexOf("TKW"))}});
     plots.push_back({QStringLiteral("Total power factor PF"), {trend(Quantities::indexOf("PF"))}});
     return std::make_shared<ReportDocument>(std::move(figures), std::move(plots));
 }

@@ -270,6 +270,7 @@ RecordTable::Page RecordTableWindow::shownPage() const {
 void RecordTableWindow::clearRows() {
     for (Grid* g : grids_)
         g->setRows(1);
+    rowTimes_ = TextCells();
 }
 
 void RecordTableWindow::setTable(const RecordTable& table) {
@@ -282,6 +283,7 @@ void RecordTableWindow::setTable(const RecordTable& table) {
     clearRows();
     for (int page = 0; page < RecordTable::PageCount; ++page)
         grids_[page]->cells().appendRows(table.pages[page]);
+    rowTimes_ = table.rowTimes;
 }
 
 RecordTable RecordTableWindow::table() const {
@@ -291,6 +293,7 @@ RecordTable RecordTableWindow::table() const {
     t.interval = labels_[2]->text();
     for (int page = 0; page < RecordTable::PageCount; ++page)
         t.pages[page] = grids_[page]->cells().dataCells();
+    t.rowTimes = rowTimes_;
     return t;
 }
 
@@ -330,11 +333,18 @@ void RecordTableWindow::exportCsv() {
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool written = CsvWriter::writeTable(path, table(), csvSource_, error);
+    const RecordTable shown = table();
+    const bool written = CsvWriter::writeTable(path, shown, csvSource_, error);
     QApplication::restoreOverrideCursor();
     if (!written) {
         qCWarning(lcTables) << "exporting the table failed:" << error;
         session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
+    } else if (!shown.hasRowTimes() && !CsvWriter::setTimes(shown).known()) {
+        session_.ui.message(this,
+                            QStringLiteral("The table's start (%1) or interval (%2) does not read "
+                                           "as a time; the Time column is left empty.")
+                                .arg(shown.dateTime.simplified(), shown.interval.simplified()),
+                            UiServices::Icon::Information, windowTitle());
     }
 }
 

@@ -1,7 +1,7 @@
-#include "CliCsv.h"
 #include "CliOptions.h"
 #include "CliProgress.h"
 #include "ClockDrift.h"
+#include "CsvWriter.h"
 
 #include <QTest>
 
@@ -354,7 +354,7 @@ void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime() {
     table.wireType = "Wiring : 3P3W3M     ";
     table.dateTime = dateTime;
     table.interval = interval;
-    const CliCsv::SetTimes times = CliCsv::setTimes(table, start);
+    const CsvWriter::SetTimes times = CsvWriter::setTimes(table, start);
     QCOMPARE(times.wiring, QStringLiteral("3P3W3M"));
     QCOMPARE(QDateTime::fromString(times.timeOf(2), Qt::ISODate), third);
     QCOMPARE(times.timeOf(2).isEmpty(), !third.isValid());

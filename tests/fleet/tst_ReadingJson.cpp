@@ -1,4 +1,5 @@
 #include "CsvWriter.h"
+#include "LiveFields.h"
 #include "ReadingJson.h"
 
 #include <QJsonArray>
@@ -44,11 +45,7 @@ private slots:
 void ReadingJsonTest::aLiveReadingGivesThePayloadItAlwaysGave() {
     // A payload as subscribers have been reading it, byte for byte.
     LiveReading r;
-    float* fields[] = {&r.V1, &r.I1,  &r.KW1,   &r.KVAR1, &r.KVA1, &r.PF1, &r.Hz1,   &r.Theta1,
-                       &r.V2, &r.I2,  &r.KW2,   &r.KVAR2, &r.KVA2, &r.PF2, &r.Hz2,   &r.Theta2,
-                       &r.V3, &r.I3,  &r.KW3,   &r.KVAR3, &r.KVA3, &r.PF3, &r.Hz3,   &r.Theta3,
-                       &r.I4, &r.TKW, &r.TKVAR, &r.TKVA,  &r.TPF,  &r.Hz,  &r.TTheta};
-    for (float* f : fields)
+    for (float* f : liveFieldsInWallOrder(r))
         *f = 9999;
     for (float* f : {&r.KW1, &r.KW2, &r.KW3, &r.KVAR3, &r.PF3, &r.TPF, &r.Hz})
         *f = -9999;
@@ -118,11 +115,11 @@ void ReadingJsonTest::numbersAreTheDigitsOfTheCsvRow() {
         }
         r.WireType = std::uint8_t(n % 5);
         const QByteArray out = ReadingJson::build(At, r);
-        const QStringList csv = CsvWriter::liveRow(At, r);
-        QCOMPARE(csv.size(), 1 + Quantities::Count);
+        const QStringList csv = CsvWriter::liveRow(At, QString(), r);
+        QCOMPARE(csv.size(), 2 + Quantities::Count);
         for (const Quantity& q : Quantities::all) {
-            const QByteArray part = '"' + QByteArray(q.label) + "\":" +
-                                    csv.at(1 + q.index).toLatin1() +
+            const QByteArray part = '"' + QByteArray(q.label) +
+                                    "\":" + csv.at(2 + q.index).toLatin1() +
                                     (q.index + 1 < Quantities::Count ? ',' : '}');
             QVERIFY2(out.contains(part), part + " is not in " + out);
         }

@@ -1,7 +1,7 @@
 #include "GraphTestRig.h"
 #include "NumEdit.h"
-#include "SingleGraphWindow.h"
 #include "Quantities.h"
+#include "SingleGraphWindow.h"
 
 #include <QComboBox>
 #include <QFileInfo>

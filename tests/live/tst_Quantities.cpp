@@ -1,3 +1,4 @@
+#include "LiveFields.h"
 #include "Quantities.h"
 
 #include <QTest>
@@ -104,12 +105,9 @@ void QuantitiesTest::everyQuantityReadsItsOwnCountWithItsScale() {
     QFETCH(QString, shown);
     QFETCH(QString, csv);
     LiveReading r;
-    float* fields[] = {&r.V1, &r.I1,  &r.KW1,   &r.KVAR1, &r.KVA1, &r.PF1, &r.Hz1,   &r.Theta1,
-                       &r.V2, &r.I2,  &r.KW2,   &r.KVAR2, &r.KVA2, &r.PF2, &r.Hz2,   &r.Theta2,
-                       &r.V3, &r.I3,  &r.KW3,   &r.KVAR3, &r.KVA3, &r.PF3, &r.Hz3,   &r.Theta3,
-                       &r.I4, &r.TKW, &r.TKVAR, &r.TKVA,  &r.TPF,  &r.Hz,  &r.TTheta};
+    const auto fields = liveFieldsInWallOrder(r);
     for (int i = 0; i < Quantities::Count; ++i)
-        *fields[i] = float(1000 + i);
+        *fields[std::size_t(i)] = float(1000 + i);
     const Quantity& q = Quantities::all[std::size_t(index)];
     const float count = Quantities::counts(r)[std::size_t(index)];
     QCOMPARE(count, float(1000 + index));
