@@ -1,6 +1,5 @@
 #include "LiveRecorder.h"
 
-#include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
 #include "LiveDecoder.h"
@@ -102,8 +101,8 @@ void LiveRecorder::writeRow() {
     const QString wiring = PanelRules::wiringFor(reading_.WireType).wireText;
     if (command_.format == CliCommand::Format::Csv) {
         if (rows_ == 0)
-            bytes += CsvWriter::line(CliCsv::liveHeader());
-        bytes += CsvWriter::line(CliCsv::liveRow(now, wiring, reading_));
+            bytes += CsvWriter::line(CsvWriter::liveHeader());
+        bytes += CsvWriter::line(CsvWriter::liveRow(now, wiring, reading_));
     } else {
         const QStringList cells = RecordingRow::build(float(rows_ + 1), reading_, now);
         if (rows_ == 0) {

@@ -1,10 +1,10 @@
 #include "LoggerCli.h"
 
-#include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
 #include "ListHeader.h"
 #include "LoggerAnswers.h"
+#include "Quantities.h"
 #include "RowOutput.h"
 #include "Session.h"
 
@@ -260,17 +260,12 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
         error = result.error;
         return result.ok;
     }
-    const ListHeader head = CliCsv::recordSetHead(table, setStart_);
+    const ListHeader head = CsvWriter::setHead(table, setStart_);
     if ((!head.start.isValid() || !head.intervalSeconds) && table.recordCount() > 0)
         message_(QStringLiteral("the set's start (%1) or interval (%2) does not read as a time; "
                                 "the Time column is left empty")
                      .arg(table.dateTime.simplified(), table.interval.simplified()));
-    QList<QByteArray> lines;
-    lines.reserve(table.recordCount() + 1);
-    lines << CsvWriter::line(CliCsv::setHeader());
-    for (int r = 0; r < table.recordCount(); ++r)
-        lines << CsvWriter::line(
-            CliCsv::setRow(table, r, head.wiringText, CliCsv::timeCell(head.timeOf(r))));
+    const QList<QByteArray> lines = CsvWriter::recordLines(table, TableKind::Logger, head);
     if (!command_.output.isEmpty())
         return CsvWriter::writeLines(command_.output, lines, error);
     RowOutput output({});
@@ -289,10 +284,9 @@ QString LoggerCli::meterTimeText(const QString& dateTime) {
 
 QStringList LoggerCli::singleRecordRow(int number, const SingleRecordData& d) {
     QStringList values;
-    for (int k = 0; k < 3; ++k)
-        values << d.Voltage[k] << d.Current[k] << d.P[k] << d.Q[k] << d.S[k] << d.PF[k] << d.Hz[k]
-               << d.Theta[k];
-    values << d.Current[3] << d.P[3] << d.Q[3] << d.S[3] << d.PF[3] << d.Hz[3] << d.Theta[3];
+    values.reserve(Quantities::Count);
+    for (const Quantity& q : Quantities::all)
+        values << d.text(q);
     return CsvWriter::valueRow(
         {QString::number(number), d.WireType.trimmed(), meterTimeText(d.DateTime)}, values);
 }
@@ -314,7 +308,7 @@ void LoggerCli::single() {
         }
         RowOutput output(command_.output);
         const QByteArray bytes =
-            CsvWriter::line(CsvWriter::singleHeader()) + CsvWriter::line(singleRecordRow(n, d));
+            CsvWriter::line(CsvWriter::recordHeader()) + CsvWriter::line(singleRecordRow(n, d));
         if (!output.write(bytes)) {
             if (output.readerGone())
                 end(CliExit::Done);

@@ -1,7 +1,6 @@
 #include "MeterCli.h"
 
 #include "ClockDrift.h"
-#include "CsvWriter.h"
 #include "HarmonicsCli.h"
 #include "HeadlessUiServices.h"
 #include "LiveRecorder.h"
@@ -10,7 +9,6 @@
 #include "MeterCommands.h"
 #include "MeterLink.h"
 #include "MqttPublisher.h"
-#include "PanelRules.h"
 #include "QtSerialPortAdapter.h"
 #include "ReadingJson.h"
 #include "ScanPorts.h"
@@ -177,12 +175,9 @@ void MeterCli::startPublishing() {
     publisher_ = new MqttPublisher(command_.publish,
                                    PublishSettings::queueLimit(command_.intervalSeconds), this);
     connect(publisher_, &MqttPublisher::message, this, &MeterCli::note);
-    const QStringList columns = CsvWriter::quantityNames();
     connect(live_, &LiveRecorder::rowRecorded, publisher_,
-            [this, columns](const QDateTime& at, const LiveReading& reading) {
-                publisher_->publish(ReadingJson::build(
-                    CsvWriter::isoTime(at), PanelRules::wiringFor(reading.WireType).wireText,
-                    columns, CsvWriter::liveValues(reading)));
+            [this](const QDateTime& at, const LiveReading& reading) {
+                publisher_->publish(ReadingJson::build(at, reading));
             });
     publisher_->start();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ListHeader.h"
 #include "LiveReading.h"
+#include "Quantities.h"
 #include "RecordTable.h"
 
 #include <QByteArray>
@@ -8,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 
 // Comma-separated values for spreadsheets and scripts: one header line naming every quantity and
 // its unit, then one line per sample or record. Fields are quoted as RFC 4180 asks (a field with
@@ -20,16 +21,15 @@
 // negatives included, stay numbers. Powers are in kilo-units in every layout, so files from the
 // live values and from the logger line up.
 //
-// Two layouts share the 31 quantity columns:
-//   live samples:   "Time", then the 31 live values scaled from the meter's counts;
-//   record tables:  "Record", then the 31 values of the four pages side by side.
+// Two layouts share the 31 quantity columns, and every row says when it was measured and on which
+// wiring, so a file stands on its own once it is away from the meter:
+//   live samples:  "Time", "Wiring", then the 31 live values scaled from the meter's counts
+//                  (tarnwell-cli live, the real-time list's "Export CSV");
+//   records:       "Record", "Wiring", "Time", then the 31 values of the four pages side by side
+//                  (tarnwell-cli logger download and the record table windows' "Export CSV" of
+//                  the same table give the same file; a single record).
 class CsvWriter {
 public:
-    // What the power cells of a record table hold: the logger's texts are in kilo-units; a table
-    // read from a real-time list file holds units, or kilo-units marked with " k".
-
-    static constexpr int QuantityCount = 31;
-
     // One cell as it goes into a line: made safe from formulas, then quoted where needed.
     static QString field(const QString& cell);
     static QByteArray line(const QStringList& fields);
@@ -38,24 +38,33 @@ public:
     static QString isoTime(const QDateTime& at);
 
     static QStringList quantityNames();
-    static QStringList liveHeader();
-    static QStringList liveRow(const QDateTime& at, const LiveReading& reading);
-    // The 31 values of a live row, without its time.
-    static QStringList liveValues(const LiveReading& reading);
-    // The 31 counts of a reading, as a list keeps them for a later export.
-    using LiveCounts = std::array<float, QuantityCount>;
-    static LiveCounts liveCounts(const LiveReading& reading);
-    static QStringList liveRow(const QDateTime& at, const LiveCounts& counts);
 
-    // A single record of the logger: "Record", "Wiring", "Time", then the 31 quantities.
-    static QStringList singleHeader();
+    static QStringList liveHeader();
+    static QStringList liveRow(const QDateTime& at, const QString& wiring,
+                               const Quantities::Counts& counts);
+    static QStringList liveRow(const QDateTime& at, const QString& wiring,
+                               const LiveReading& reading);
+
+    // What a record set's head tells for its rows: the first record stands at the start, each
+    // further one an interval later. `listedStart` is the set's start as the set information
+    // tells it ("yyyy/mm/dd hh:nn:ss"); when it does not read as a time, the start is the one
+    // the header's date and time text gives.
+    static ListHeader setHead(const RecordTable& table, const QString& listedStart = QString());
+
+    // "Record", "Wiring", "Time", then the 31 quantities.
+    static QStringList recordHeader();
     // `leading` fields as they are, then each of `cells` as tableNumber() writes it.
     static QStringList valueRow(const QStringList& leading, const QStringList& cells);
-
-    static QStringList tableHeader();
-    static QStringList tableRow(const RecordTable& table, int recordIndex, TableKind source);
-    // Every record of the table, header first; false with `error` set when the file could not be
-    // written (an earlier file of that name is then left as it was).
+    // Record `recordIndex` of a table. Its time is the one its row was taken at where the table
+    // keeps it (a real-time list), else the one `head` gives it; empty when neither tells.
+    static QStringList recordRow(const RecordTable& table, int recordIndex, TableKind source,
+                                 const ListHeader& head);
+    // Every record of the table, header first.
+    static QList<QByteArray> recordLines(const RecordTable& table, TableKind source,
+                                         const ListHeader& head);
+    // Every record of the table with the times its header texts tell, header first; false with
+    // `error` set when the file could not be written (an earlier file of that name is then left
+    // as it was).
     static bool writeTable(const QString& path, const RecordTable& table, TableKind source,
                            QString& error);
     // Ready lines (header first) to a file, replaced only once written completely.

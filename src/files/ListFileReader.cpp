@@ -80,7 +80,9 @@ void mapDataList(const Fields& f, int n, RecordTable::Pages& pages) {
 }
 
 // RealTimeList lines: number, date and time, then the three phases and the totals.
-void mapRealTimeList(const Fields& f, int n, RecordTable::Pages& pages) {
+void mapRealTimeList(const Fields& f, int n, RecordTable& table) {
+    RecordTable::Pages& pages = table.pages;
+    f.to(table.rowTimes, 1, 2);
     const RecordNumber number(n);
     for (int page = RecordTable::U1; page <= RecordTable::U3; ++page) {
         number.to(pages[page]);
@@ -220,7 +222,7 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
             } else {
                 if (n == 1 && kind == Kind::Mes)
                     head << QByteArrayView(at, length);
-                mapRealTimeList(fields, n, result.table.pages);
+                mapRealTimeList(fields, n, result.table);
             }
         }
         at = next;
@@ -258,6 +260,8 @@ RecordTable ListFileReader::realTimeTable(const GridModel& list, const QString& 
         for (int k = 1; k < RecordTable::LastColumn; ++k)
             table.pages[RecordTable::UT].append(cells.text(first + k + 26));
         table.pages[RecordTable::UT].appendEmpty();
+        table.rowTimes.append(cells.text(first + 1));
+        table.rowTimes.append(cells.text(first + 2));
     }
     return table;
 }

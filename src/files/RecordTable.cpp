@@ -1,20 +1,25 @@
 #include "RecordTable.h"
 
+#include "Quantities.h"
+
 QString RecordTable::headerText(Page page, int column) {
-    static const char* const phaseColumns[] = {"V", "I", "KW", "KVAR", "KVA", "PF", "Hz", "Theta"};
-    static const char* const totalColumns[] = {"I4", "KW", "KVAR", "KVA", "PF", "Hz", "Theta", ""};
-    if (column < 0 || column > LastColumn)
-        return {};
     if (column == 0)
         return pageName(page) + QStringLiteral("No.s");
-    if (page == UT)
-        return QString::fromLatin1(totalColumns[column - 1]);
-    return QString::fromLatin1(phaseColumns[column - 1]) + QString::number(int(page) + 1);
+    const Quantity* q = Quantities::atCell(page, column);
+    return q ? QString::fromLatin1(q->tableHeader) : QString();
 }
 
 QString RecordTable::pageName(Page page) {
     static const char* const names[] = {"U1", "U2", "U3", "UT"};
     return QString::fromLatin1(names[page]);
+}
+
+QDateTime RecordTable::rowTime(int recordIndex) const {
+    const qsizetype first = qsizetype(recordIndex) * 2;
+    if (recordIndex < 0 || first + 1 >= rowTimes.count())
+        return {};
+    return QDateTime::fromString(rowTimes.text(first) + QLatin1Char(' ') + rowTimes.text(first + 1),
+                                 QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
 void RecordTable::addRow(const Row& row) {

@@ -2,6 +2,7 @@
 
 #include "TextCells.h"
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 
@@ -23,6 +24,10 @@ struct RecordTable {
     QString dateTime; // header text 2
     QString interval; // header text 3
     Pages pages;      // pages[page]: ColumnCount cells per record, record after record
+    // When each record was taken, where the table keeps it (the rows of a real-time list): the
+    // row's date and time texts, "yyyy/mm/dd" and "hh:nn:ss", record after record. Empty for
+    // a logger's table, whose records follow each other at its interval.
+    TextCells rowTimes;
 
     int recordCount() const { return int(pages[0].count() / ColumnCount); }
     QString cell(int recordIndex, Page page, int column) const {
@@ -31,6 +36,10 @@ struct RecordTable {
     static qsizetype cellIndex(int recordIndex, int column) {
         return qsizetype(recordIndex) * ColumnCount + column;
     }
+    bool hasRowTimes() const { return !rowTimes.isEmpty(); }
+    // The local time record `recordIndex` was taken at; invalid where the table does not keep it
+    // or its texts are no time.
+    QDateTime rowTime(int recordIndex) const;
     // Appends a record given as its 36 texts.
     void addRow(const Row& row);
     // Record `recordIndex` (0 = record 1) as its 36 texts.

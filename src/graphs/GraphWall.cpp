@@ -22,9 +22,11 @@ GraphWall::GraphWall(const QString& name, const QString& caption, int heightTwip
         auto* g = new GraphControl(GraphControl::Look::Small, this);
         g->setObjectName(QStringLiteral("CWGraph1_%1").arg(i));
         g->setIndex(i);
-        g->setXCaption(WallIndex::label(i));
-        g->setValueAutoScale(true, WallIndex::decimals(i));
-        g->setToolTip(QStringLiteral("Click to open %1 on its own").arg(WallIndex::label(i)));
+        const Quantity& q = Quantities::all[std::size_t(i)];
+        const QString label = QString::fromLatin1(q.label);
+        g->setXCaption(label);
+        g->setValueAutoScale(true, q.decimals());
+        g->setToolTip(QStringLiteral("Click to open %1 on its own").arg(label));
         connect(g, &GraphControl::clicked, this, &GraphWall::graphClicked);
         CWGraph1[std::size_t(i)] = g;
     }

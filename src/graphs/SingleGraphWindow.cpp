@@ -3,10 +3,10 @@
 #include "NumEdit.h"
 #include "PrintPicture.h"
 #include "Printout.h"
+#include "Quantities.h"
 #include "Session.h"
 #include "Twips.h"
 #include "UiServices.h"
-#include "WallIndex.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -230,7 +230,7 @@ void SingleGraphWindow::open(const Opening& opening, std::span<const double> ser
     quantityIndex_ = opening.quantityIndex;
     pointCount_ = qsizetype(series.size() + rest.size());
     resetX_ = GraphRules::pointRange(pointCount_);
-    const int decimals = WallIndex::decimals(opening.quantityIndex);
+    const int decimals = Quantities::all[std::size_t(opening.quantityIndex)].decimals();
     resetValue_ =
         GraphRules::usable(opening.valueRange)
             ? opening.valueRange
@@ -300,7 +300,8 @@ void SingleGraphWindow::showCursorReadout(int cursor, double x, double y) {
     const QLocale loc = locale();
     // Samples and records are counted: the cursor stands on one of them.
     XPosition->setText(GraphRules::plainNumber(std::round(x), loc));
-    YPosition->setText(GraphRules::valueText(y, WallIndex::decimals(quantityIndex_), loc));
+    YPosition->setText(
+        GraphRules::valueText(y, Quantities::all[std::size_t(quantityIndex_)].decimals(), loc));
 }
 
 void SingleGraphWindow::applyTypedValues() {

@@ -4,6 +4,7 @@
 #include "ListFileReader.h"
 #include "ListFileWriter.h"
 #include "ListPrintout.h"
+#include "PanelRules.h"
 #include "Printout.h"
 #include "ProgressCaption.h"
 #include "RecordingLog.h"
@@ -121,7 +122,8 @@ void List_frm::appendSample(const QStringList& cells, const QDateTime& now,
                             const LiveReading& reading) {
     grid_->cells().addRow(cells);
     sampleTimes_.append(now);
-    sampleCounts_.append(CsvWriter::liveCounts(reading));
+    sampleCounts_.append(Quantities::counts(reading));
+    sampleWirings_.append(PanelRules::wiringFor(reading.WireType).wireText);
     ++rowsSinceSave_;
     if (grid_->rows() > ScrollAfterRows)
         grid_->setTopRow(grid_->topRow() + 1);
@@ -178,7 +180,8 @@ void List_frm::exportCsv() {
     lines.reserve(sampleTimes_.size() + 1);
     lines << CsvWriter::line(CsvWriter::liveHeader());
     for (qsizetype i = 0; i < sampleTimes_.size(); ++i)
-        lines << CsvWriter::line(CsvWriter::liveRow(sampleTimes_[i], sampleCounts_[i]));
+        lines << CsvWriter::line(
+            CsvWriter::liveRow(sampleTimes_[i], sampleWirings_[i], sampleCounts_[i]));
     QString error;
     const bool written = CsvWriter::writeLines(path, lines, error);
     QApplication::restoreOverrideCursor();

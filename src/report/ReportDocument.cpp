@@ -1,6 +1,7 @@
 #include "ReportDocument.h"
 
 #include "PrintFonts.h"
+#include "Quantities.h"
 #include "ReportText.h"
 
 #include <QPaintDevice>
@@ -62,13 +63,18 @@ std::shared_ptr<ReportDocument> ReportDocument::of(const RecordTable& table,
     for (int p = 0; p < ReportFigures::PhaseCount; ++p) {
         if (!figures.phaseMeasured[std::size_t(p)])
             continue;
-        volts.trends.push_back(trend(8 * p));
-        amps.trends.push_back(trend(8 * p + 1));
+        static constexpr int voltage[] = {Quantities::indexOf("V1"), Quantities::indexOf("V2"),
+                                          Quantities::indexOf("V3")};
+        static constexpr int current[] = {Quantities::indexOf("I1"), Quantities::indexOf("I2"),
+                                          Quantities::indexOf("I3")};
+        volts.trends.push_back(trend(voltage[p]));
+        amps.trends.push_back(trend(current[p]));
     }
     plots.push_back(std::move(volts));
     plots.push_back(std::move(amps));
-    plots.push_back({QStringLiteral("Total active power TKW (kW)"), {trend(25)}});
-    plots.push_back({QStringLiteral("Total power factor PF"), {trend(28)}});
+    plots.push_back(
+        {QStringLiteral("Total active power TKW (kW)"), {trend(Quantities::indexOf("TKW"))}});
+    plots.push_back({QStringLiteral("Total power factor PF"), {trend(Quantities::indexOf("PF"))}});
     return std::make_shared<ReportDocument>(std::move(figures), std::move(plots));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quantities.h"
 #include "Statistics.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ struct ReportQuantity {
 };
 
 struct ReportFigures {
-    static constexpr int QuantityCount = 31;
+    static constexpr int QuantityCount = Quantities::Count;
     static constexpr int PhaseCount = 3;
 
     // Header.

@@ -1,18 +1,18 @@
 #include "ReportStatistics.h"
 
 #include "CellValue.h"
-#include "FileGraph.h"
 #include "ListHeader.h"
-#include "WallIndex.h"
+#include "Quantities.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
-constexpr int VoltageIndex[ReportFigures::PhaseCount] = {0, 8, 16};
-constexpr int TotalKwIndex = 25;
-constexpr int TotalPfIndex = 28;
-constexpr int FrequencyIndex = 29;
+constexpr int VoltageIndex[ReportFigures::PhaseCount] = {
+    Quantities::indexOf("V1"), Quantities::indexOf("V2"), Quantities::indexOf("V3")};
+constexpr int TotalKwIndex = Quantities::indexOf("TKW");
+constexpr int TotalPfIndex = Quantities::indexOf("PF");
+constexpr int FrequencyIndex = Quantities::indexOf("Hz");
 constexpr double VoltageBand = 0.10;
 constexpr double FrequencyBand = 0.01;
 constexpr double PfLimit = 0.9;
@@ -55,21 +55,17 @@ std::optional<QDateTime> ReportFigures::timeOf(int index) const {
 }
 
 ReportQuantity ReportStatistics::quantity(int wallIndex) {
-    static const char* const units[8] = {"V", "A", "kW", "kvar", "kVA", "", "Hz", "deg"};
-    static const char* const totalUnits[7] = {"A", "kW", "kvar", "kVA", "", "Hz", "deg"};
-    const FileGraph::Cell cell = FileGraph::cellOf(wallIndex);
+    const Quantity& c = Quantities::all[std::size_t(wallIndex)];
     ReportQuantity q;
-    q.name = WallIndex::label(wallIndex);
-    q.unit = QString::fromLatin1(cell.page == RecordTable::UT ? totalUnits[cell.column - 1]
-                                                              : units[cell.column - 1]);
-    q.decimals = WallIndex::isPowerFactor(wallIndex) || isPower(wallIndex) ? 3 : 1;
+    q.name = QString::fromLatin1(c.label);
+    q.unit = QString::fromLatin1(c.unit());
+    // Powers in kilo-units to the watt.
+    q.decimals = c.isPower() ? 3 : c.decimals();
     return q;
 }
 
 bool ReportStatistics::isPower(int wallIndex) {
-    const FileGraph::Cell cell = FileGraph::cellOf(wallIndex);
-    const int first = cell.page == RecordTable::UT ? 2 : 3;
-    return cell.column >= first && cell.column <= first + 2;
+    return Quantities::all[std::size_t(wallIndex)].isPower();
 }
 
 namespace {
@@ -100,10 +96,8 @@ ReportStatistics::Columns ReportStatistics::columns(const RecordTable& table, bo
         double scale;
     };
     std::array<std::vector<Wanted>, RecordTable::PageCount> byPage;
-    for (int w = 0; w < ReportFigures::QuantityCount; ++w) {
-        const FileGraph::Cell cell = FileGraph::cellOf(w);
-        byPage[cell.page].push_back({cell.column, w, scaleOf(w, powersInKilo)});
-    }
+    for (const Quantity& q : Quantities::all)
+        byPage[std::size_t(q.page)].push_back({q.column, q.index, scaleOf(q.index, powersInKilo)});
     const int n = table.recordCount();
     Columns out;
     for (Column& c : out)

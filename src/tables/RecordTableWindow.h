@@ -90,6 +90,7 @@ private:
     bool flagCleared_ = false;
     TableKind csvSource_ = TableKind::Logger;
     QString sourceName_;
+    TextCells rowTimes_; // the shown table's, for its export
 };
 
 class DataListFrm : public RecordTableWindow {

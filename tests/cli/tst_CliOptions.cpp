@@ -1,7 +1,7 @@
-#include "CliCsv.h"
 #include "CliOptions.h"
 #include "CliProgress.h"
 #include "ClockDrift.h"
+#include "CsvWriter.h"
 
 #include <QTest>
 
@@ -366,11 +366,10 @@ void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime() {
     table.wireType = "Wiring : 3P3W3M     ";
     table.dateTime = dateTime;
     table.interval = interval;
-    const ListHeader head = CliCsv::recordSetHead(table, start);
+    const ListHeader head = CsvWriter::setHead(table, start);
     QCOMPARE(head.wiringText, QStringLiteral("3P3W3M"));
-    const QString cell = CliCsv::timeCell(head.timeOf(2));
-    QCOMPARE(QDateTime::fromString(cell, Qt::ISODate), third);
-    QCOMPARE(cell.isEmpty(), !third.isValid());
+    const QDateTime at = head.timeOf(2);
+    QCOMPARE(at, third);
 }
 
 QTEST_GUILESS_MAIN(CliOptionsTest)

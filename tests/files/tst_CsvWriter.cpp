@@ -19,6 +19,9 @@ private slots:
     void tableCellsBecomeNumbersInKiloUnits_data();
     void tableCellsBecomeNumbersInKiloUnits();
     void tableRowPutsTheFourPagesSideBySide();
+    void headersAreTheOnesScriptsRead();
+    void recordsCarryTheTimeTheyWereTaken_data();
+    void recordsCarryTheTimeTheyWereTaken();
     void fileReadsBackWithPythonsCsvModule();
     void missingFolderIsToldAndNothingWritten();
 };
@@ -85,8 +88,8 @@ void CsvWriterTest::formulaLookingTextCellsStayText() {
             c = QStringLiteral("7");
     row[RecordTable::U2][3] = cell;
     table.addRow(row);
-    const QByteArray line = CsvWriter::line(CsvWriter::tableRow(table, 0, TableKind::Logger));
-    QCOMPARE(line, "7," + QByteArray("7,").repeated(8 + 2) + inATable + ',' +
+    const QByteArray line = CsvWriter::line(CsvWriter::recordRow(table, 0, TableKind::Logger, {}));
+    QCOMPARE(line, "7,,," + QByteArray("7,").repeated(8 + 2) + inATable + ',' +
                        QByteArray("7,").repeated(5 + 8 + 6) + "7\r\n");
 }
 
@@ -120,14 +123,15 @@ void CsvWriterTest::liveRowScalesCountsWithAPointWhateverTheLocale() {
     r.Hz = 500;
     r.TTheta = -0.0f; // a sign bit on a zero count
     const QStringList header = CsvWriter::liveHeader();
-    const QStringList row =
-        CsvWriter::liveRow(QDateTime(QDate(2016, 5, 24), QTime(1, 2, 3), QTimeZone(3600)), r);
+    const QStringList row = CsvWriter::liveRow(
+        QDateTime(QDate(2016, 5, 24), QTime(1, 2, 3), QTimeZone(3600)), QStringLiteral("1P3W"), r);
     QLocale::setDefault(QLocale::c());
 
-    QCOMPARE(header.size(), 32);
-    QCOMPARE(row.size(), 32);
+    QCOMPARE(header.size(), 33);
+    QCOMPARE(row.size(), 33);
     const auto value = [&](const QString& name) { return row.at(header.indexOf(name)); };
     QCOMPARE(row.at(0), QStringLiteral("2016-05-24T01:02:03+01:00"));
+    QCOMPARE(value("Wiring"), QStringLiteral("1P3W"));
     QCOMPARE(value("V1 (V)"), QStringLiteral("230.5"));
     QCOMPARE(value("I1 (A)"), QStringLiteral("12.3"));
     QCOMPARE(value("KW1 (kW)"), QStringLiteral("-1.0000"));
@@ -178,10 +182,10 @@ static RecordTable namedTable(int records) {
 
 void CsvWriterTest::tableRowPutsTheFourPagesSideBySide() {
     const RecordTable t = namedTable(2);
-    const QStringList header = CsvWriter::tableHeader();
-    const QStringList row = CsvWriter::tableRow(t, 1, TableKind::Logger);
-    QCOMPARE(header.size(), 32);
-    QCOMPARE(row.size(), 32);
+    const QStringList header = CsvWriter::recordHeader();
+    const QStringList row = CsvWriter::recordRow(t, 1, TableKind::Logger, {});
+    QCOMPARE(header.size(), 34);
+    QCOMPARE(row.size(), 34);
     QCOMPARE(row.at(0), QStringLiteral("2"));
     QCOMPARE(row.at(header.indexOf("V1 (V)")), QStringLiteral("11.1"));
     QCOMPARE(row.at(header.indexOf("Theta1 (deg)")), QStringLiteral("18.1"));
@@ -200,11 +204,76 @@ void CsvWriterTest::tableRowPutsTheFourPagesSideBySide() {
     cells[RecordTable::UT][2] = QStringLiteral("500.0");  // TKW
     cells[RecordTable::UT][5] = QStringLiteral("0.900");  // PF: not a power
     list.addRow(cells);
-    const QStringList listRow = CsvWriter::tableRow(list, 0, TableKind::RealTimeList);
+    const QStringList listRow = CsvWriter::recordRow(list, 0, TableKind::RealTimeList, {});
     QCOMPARE(listRow.at(header.indexOf("KW1 (kW)")), QStringLiteral("0.9876"));
     QCOMPARE(listRow.at(header.indexOf("KVAR1 (kvar)")), QStringLiteral("12.3"));
     QCOMPARE(listRow.at(header.indexOf("TKW (kW)")), QStringLiteral("0.5000"));
     QCOMPARE(listRow.at(header.indexOf("PF")), QStringLiteral("0.900"));
+}
+
+void CsvWriterTest::headersAreTheOnesScriptsRead() {
+    // Scripts and spreadsheets find their columns by these names.
+    const QByteArray quantities =
+        "V1 (V),I1 (A),KW1 (kW),KVAR1 (kvar),KVA1 (kVA),PF1,Hz1 (Hz),Theta1 (deg),V2 (V),I2 (A),"
+        "KW2 (kW),KVAR2 (kvar),KVA2 (kVA),PF2,Hz2 (Hz),Theta2 (deg),V3 (V),I3 (A),KW3 (kW),"
+        "KVAR3 (kvar),KVA3 (kVA),PF3,Hz3 (Hz),Theta3 (deg),I4 (A),TKW (kW),TKVAR (kvar),"
+        "TKVA (kVA),PF,Hz (Hz),Theta (deg)\r\n";
+    QCOMPARE(CsvWriter::line(CsvWriter::liveHeader()), "Time,Wiring," + quantities);
+    QCOMPARE(CsvWriter::line(CsvWriter::recordHeader()), "Record,Wiring,Time," + quantities);
+}
+
+void CsvWriterTest::recordsCarryTheTimeTheyWereTaken_data() {
+    QTest::addColumn<QString>("dateTime");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QStringList>("rowTimes"); // date and time texts of each row, if the table
+                                               // keeps them
+    QTest::addColumn<QStringList>("times");
+    const QString start = QStringLiteral("Start Date : 26/05/24 15:30:52");
+    QTest::newRow("a logger set: its start, then an interval a record")
+        << start << "Interval : 10 Sec" << QStringList()
+        << QStringList{"2026-05-24T15:30:52", "2026-05-24T15:31:02", "2026-05-24T15:31:12"};
+    QTest::newRow("a real-time list: each row's own time, a gap in it kept")
+        << "Date & Time :	2026/05/24  15:30:52"
+        << "Interval :	1Sec"
+        << QStringList{"2026/05/24", "15:30:52", "2026/05/24", "15:30:53", "2026/05/24", "15:31:40"}
+        << QStringList{"2026-05-24T15:30:52", "2026-05-24T15:30:53", "2026-05-24T15:31:40"};
+    QTest::newRow("a row whose time is no time stays without one")
+        << start << "Interval : 10 Sec"
+        << QStringList{"2026/05/24", "15:30:52", "2026/13/24", "15:30:53", "2026/05/24", "15:30:54"}
+        << QStringList{"2026-05-24T15:30:52", "", "2026-05-24T15:30:54"};
+    QTest::newRow("no interval: no times")
+        << start << "Interval : ??" << QStringList() << QStringList{"", "", ""};
+}
+
+void CsvWriterTest::recordsCarryTheTimeTheyWereTaken() {
+    QFETCH(QString, dateTime);
+    QFETCH(QString, interval);
+    QFETCH(QStringList, rowTimes);
+    QFETCH(QStringList, times);
+    RecordTable t = namedTable(3);
+    t.wireType = QStringLiteral("Wiring : 3P3W3M   ");
+    t.dateTime = dateTime;
+    t.interval = interval;
+    for (const QString& text : rowTimes)
+        t.rowTimes.append(text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("times.csv"));
+    QString error;
+    QVERIFY2(CsvWriter::writeTable(path, t, TableKind::Logger, error), qPrintable(error));
+    const auto rows = readWithPythonCsv(path);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 4);
+    for (int r = 0; r < 3; ++r) {
+        const QStringList& row = rows->at(r + 1);
+        QCOMPARE(row.at(1), QStringLiteral("3P3W3M"));
+        const QString expected = times.at(r);
+        if (expected.isEmpty()) {
+            QCOMPARE(row.at(2), QString());
+            continue;
+        }
+        // Local time, with the offset the local zone has then.
+        QCOMPARE(row.at(2), CsvWriter::isoTime(QDateTime::fromString(expected, Qt::ISODate)));
+    }
 }
 
 void CsvWriterTest::fileReadsBackWithPythonsCsvModule() {
@@ -223,9 +292,9 @@ void CsvWriterTest::fileReadsBackWithPythonsCsvModule() {
     QVERIFY2(rows, "python3's csv module could not read the file");
     QCOMPARE(rows->size(), 4);
     for (const QStringList& row : *rows)
-        QCOMPARE(row.size(), 32);
-    QCOMPARE(rows->at(0), CsvWriter::tableHeader());
-    QCOMPARE(rows->at(3).at(CsvWriter::tableHeader().indexOf("V2 (V)")),
+        QCOMPARE(row.size(), 34);
+    QCOMPARE(rows->at(0), CsvWriter::recordHeader());
+    QCOMPARE(rows->at(3).at(CsvWriter::recordHeader().indexOf("V2 (V)")),
              QStringLiteral("1,2,\"3\""));
 }
 

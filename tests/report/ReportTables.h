@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileGraph.h"
+#include "Quantities.h"
 #include "RecordTable.h"
 
 #include <QHash>
@@ -34,6 +35,9 @@ reportTable(int samples, const QHash<int, QStringList>& columns,
 }
 
 // Wall indices of the quantities the checks read.
-namespace Quantity {
-constexpr int V1 = 0, I1 = 1, KW1 = 2, V2 = 8, V3 = 16, TKW = 25, PF = 28, Hz = 29;
+namespace Index {
+constexpr int V1 = Quantities::indexOf("V1"), I1 = Quantities::indexOf("I1"),
+              KW1 = Quantities::indexOf("KW1"), V2 = Quantities::indexOf("V2"),
+              V3 = Quantities::indexOf("V3"), TKW = Quantities::indexOf("TKW"),
+              PF = Quantities::indexOf("PF"), Hz = Quantities::indexOf("Hz");
 }

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Quantity;
+using namespace Index;
 
 // The report on paper: written as PDF through the print service and read back with pdftotext.
 class ReportDocumentTest : public QObject {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
-using namespace Quantity;
+using namespace Index;
 
 // A record table turned into the report's figures: statistics that leave overloads and
 // unreadable cells out, the checks, the header read from the table's texts, and the words.

@@ -19,7 +19,7 @@
 #include <QTest>
 #include <QToolBar>
 
-using namespace Quantity;
+using namespace Index;
 
 // The "Report" button of the list and table windows, and the preview window it opens: Print
 // through the print service, "Save PDF", and the nominal voltage.

@@ -49,7 +49,7 @@ private slots:
     void tableGoesInAndComesBackUnchanged();
     void dataListSaveWritesAFileThatReadsBack();
     void failedSaveTellsTheUser();
-    void exportCsvPutsTheFourPagesSideBySide();
+    void exportCsvPutsTheFourPagesSideBySideWithEachRecordsTime();
     void opensBelowTheDataLoggerWindow();
     void pagesAsPictures();
     void garbageHeaderTextsKeepTheWindowOnTheScreen();
@@ -188,7 +188,7 @@ void RecordTableWindowTest::failedSaveTellsTheUser() {
     QCOMPARE(ui_.messages.size(), 1);
 }
 
-void RecordTableWindowTest::exportCsvPutsTheFourPagesSideBySide() {
+void RecordTableWindowTest::exportCsvPutsTheFourPagesSideBySideWithEachRecordsTime() {
     DataListFrm window(*session_);
     window.exportCsv(); // an empty table: said so, no dialog
     QCOMPARE(ui_.messages.size(), 1);
@@ -203,17 +203,40 @@ void RecordTableWindowTest::exportCsvPutsTheFourPagesSideBySide() {
     const auto rows = readWithPythonCsv(path);
     QVERIFY2(rows, "python3's csv module could not read the export");
     QCOMPARE(rows->size(), 6);
-    QCOMPARE(rows->at(0), CsvWriter::tableHeader());
+    QCOMPARE(rows->at(0), CsvWriter::recordHeader());
     for (int r = 0; r < 5; ++r) {
         const QStringList& row = rows->at(r + 1);
-        QCOMPARE(row.size(), 32);
+        QCOMPARE(row.size(), 34);
         QCOMPARE(row.at(0), in.cell(r, RecordTable::U1, 0));
+        QCOMPARE(row.at(1), QStringLiteral("3P4W"));
+        // The header's start, then one interval (5 s) a record.
+        QCOMPARE(QDateTime::fromString(row.at(2), Qt::ISODate),
+                 QDateTime(QDate(2026, 5, 24), QTime(15, 30, 0)).addSecs(5 * r));
         // Page by page, column by column, UT's empty ninth column left out.
-        int field = 1;
+        int field = 3;
         for (int p = 0; p < RecordTable::PageCount; ++p)
             for (int k = 1; k <= (p == RecordTable::UT ? 7 : 8); ++k)
                 QCOMPARE(row.at(field++), in.cell(r, RecordTable::Page(p), k));
     }
+
+    // A header that tells no start: the records are written all the same, without times, and
+    // the user is told why.
+    RecordTable noStart = sampleTable(2);
+    noStart.dateTime = QStringLiteral("Start Date :");
+    window.setTable(noStart);
+    const QString second = dir_.filePath(QStringLiteral("no-start.csv"));
+    ui_.saveAnswers.enqueue(second);
+    window.exportCsv();
+    QCOMPARE(ui_.messages.size(), 2);
+    QCOMPARE(ui_.messages.last().icon, UiServices::Icon::Information);
+    QVERIFY2(ui_.messages.last().text.contains(QLatin1String("the Time column is left empty")),
+             qPrintable(ui_.messages.last().text));
+    const auto noStartRows = readWithPythonCsv(second);
+    QVERIFY(noStartRows);
+    QCOMPARE(noStartRows->size(), 3);
+    QCOMPARE(noStartRows->at(2).at(0), QStringLiteral("2"));
+    QCOMPARE(noStartRows->at(2).at(2), QString());
+    window.setTable(in);
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
