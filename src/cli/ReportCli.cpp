@@ -80,7 +80,8 @@ void ReportCli::start() {
     // Told here, in the command's own words, before the report is laid out. A device or a pipe
     // is written into and needs no folder of its own.
     const QFileInfo target(command_.output);
-    const QFileInfo folder(target.absolutePath());
+    const QFileInfo folder(
+        QFileInfo(target.exists() ? target.canonicalFilePath() : command_.output).absolutePath());
     if ((!target.exists() || target.isFile()) && (!folder.isDir() || !folder.isWritable())) {
         end(CliExit::NotWritten, QStringLiteral("%1 cannot be written: %2 %3")
                                      .arg(QDir::toNativeSeparators(command_.output),

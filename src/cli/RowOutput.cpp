@@ -15,10 +15,12 @@ QString RowOutput::precheck(bool whole) const {
             .arg(QDir::toNativeSeparators(info.absolutePath()));
     if (info.isDir())
         return QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(path_));
-    // A new file, and one replaced as a whole, come into being in the folder.
+    // A new file, and one replaced as a whole, come into being in the folder (of the file a
+    // link points at).
     const bool inFolder = !info.exists() || (whole && info.isFile());
+    const QFileInfo real(info.exists() ? info.canonicalFilePath() : path_);
     if ((info.exists() && !info.isWritable()) ||
-        (inFolder && !QFileInfo(info.absolutePath()).isWritable()))
+        (inFolder && !QFileInfo(real.absolutePath()).isWritable()))
         return QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path_));
     return {};
 }

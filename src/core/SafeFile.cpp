@@ -234,7 +234,8 @@ bool SafeFile::open(OpenMode mode) {
         return fail(QStringLiteral("the folder %1 does not exist")
                         .arg(QDir::toNativeSeparators(QFile::decodeName(folder))));
     target_ = QFile::decodeName(link.path);
-    const QByteArray stem = folder + "/." + nameOf(link.path) + '-';
+    // Hidden, and short enough to be a name wherever the target's name is one.
+    const QByteArray stem = folder + "/." + nameOf(link.path).left(200) + '-';
     for (int attempt = 0; fd_ < 0; ++attempt) {
         const QByteArray candidate =
             stem + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
