@@ -12,7 +12,7 @@ HarmonicsCli::HarmonicsCli(Session& session, const CliCommand& command, QTextStr
 }
 
 void HarmonicsCli::start() {
-    if (const QString problem = RowOutput(command_.output).precheck(); !problem.isEmpty()) {
+    if (const QString problem = RowOutput(command_.output).precheck(true); !problem.isEmpty()) {
         end(CliExit::NotWritten, problem);
         return;
     }
@@ -58,12 +58,12 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
         end(CliExit::NoMeter, outcome.message() + QStringLiteral(" Nothing written."));
         return;
     }
-    RowOutput output(command_.output);
-    if (!output.write(SpectrumCsv::lines(outcome.spectrum).join())) {
-        end(CliExit::NotWritten, output.error());
+    const SafeFile::Outcome written =
+        RowOutput::writeWhole(command_.output, SpectrumCsv::lines(outcome.spectrum).join());
+    if (!written.ok && !written.readerGone) {
+        end(CliExit::NotWritten, written.error);
         return;
     }
-    output.close();
     // Every order was asked for; one that never came is an empty row, and is named here.
     end(CliExit::Done, outcome.spectrum.missing().isEmpty() ? QString() : outcome.message());
 }

@@ -117,7 +117,11 @@ void LiveRecorder::writeRow() {
         if (output_.readerGone())
             end(CliExit::Done);
         else
-            end(CliExit::NotWritten, output_.error());
+            end(CliExit::NotWritten,
+                QStringLiteral("%1; the run ends, %2%3")
+                    .arg(output_.error(), rowsText(),
+                         rows_ > 0 && !output_.toStdout() ? QStringLiteral(" (kept in the file)")
+                                                          : QString()));
         return;
     }
     fresh_ = false;

@@ -30,7 +30,7 @@ LoggerCli::LoggerCli(Session& session, const CliCommand& command, QTextStream& o
 void LoggerCli::start() {
     using What = CliCommand::What;
     if (command_.what != What::LoggerList && command_.what != What::LoggerClear) {
-        if (const QString problem = RowOutput(command_.output).precheck(); !problem.isEmpty()) {
+        if (const QString problem = RowOutput(command_.output).precheck(true); !problem.isEmpty()) {
             end(CliExit::NotWritten, problem);
             return;
         }
@@ -257,7 +257,7 @@ void LoggerCli::downloadEnded(const DownloadOutcome& out) {
 bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
     if (command_.format == CliCommand::Format::Tlg) {
         const auto result = ListFileWriter::WriteDataList(command_.output, table);
-        error = result.error;
+        error = result.readerGone ? QString() : result.error;
         return result.ok;
     }
     const ListHeader head = CsvWriter::setHead(table, setStart_);
@@ -266,14 +266,9 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
                                 "the Time column is left empty")
                      .arg(table.dateTime.simplified(), table.interval.simplified()));
     const QList<QByteArray> lines = CsvWriter::recordLines(table, TableKind::Logger, head);
-    if (!command_.output.isEmpty())
-        return CsvWriter::writeLines(command_.output, lines, error);
-    RowOutput output({});
-    if (!output.write(lines.join())) {
-        error = output.readerGone() ? QString() : output.error();
-        return false;
-    }
-    return true;
+    const SafeFile::Outcome written = RowOutput::writeWhole(command_.output, lines.join());
+    error = written.readerGone ? QString() : written.error;
+    return written.ok;
 }
 
 QString LoggerCli::meterTimeText(const QString& dateTime) {
@@ -306,18 +301,14 @@ void LoggerCli::single() {
                 QStringLiteral("the meter does not answer the read of single record %1").arg(n));
             return;
         }
-        RowOutput output(command_.output);
-        const QByteArray bytes =
-            CsvWriter::line(CsvWriter::recordHeader()) + CsvWriter::line(singleRecordRow(n, d));
-        if (!output.write(bytes)) {
-            if (output.readerGone())
-                end(CliExit::Done);
-            else
-                end(CliExit::NotWritten, output.error());
-            return;
-        }
-        output.close();
-        end(CliExit::Done);
+        const SafeFile::Outcome written =
+            RowOutput::writeWhole(command_.output, CsvWriter::line(CsvWriter::recordHeader()) +
+                                                       CsvWriter::line(singleRecordRow(n, d)));
+        // A reader that has read enough (`| head`) ends the run as done, without a word.
+        if (written.ok || written.readerGone)
+            end(CliExit::Done);
+        else
+            end(CliExit::NotWritten, written.error);
     });
 }
 

@@ -1,9 +1,8 @@
 #include "CsvWriter.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "SafeFile.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -152,26 +151,15 @@ QStringList CsvWriter::recordRow(const RecordTable& table, int recordIndex, Tabl
 }
 
 bool CsvWriter::writeLines(const QString& path, const QList<QByteArray>& lines, QString& error) {
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists()) {
-        error = QStringLiteral("The folder %1 does not exist.")
-                    .arg(QDir::toNativeSeparators(info.absolutePath()));
-        return false;
+    SafeFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        for (const QByteArray& bytes : lines)
+            file.write(bytes);
+        if (file.commit())
+            return true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("%1 cannot be written: %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    for (const QByteArray& bytes : lines)
-        file.write(bytes);
-    if (!file.commit()) {
-        error = QStringLiteral("%1 could not be written completely: %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    error = file.errorString();
+    return false;
 }
 
 QList<QByteArray> CsvWriter::recordLines(const RecordTable& table, TableKind source,

@@ -3,30 +3,20 @@
 #include "GridModel.h"
 #include "ListHeader.h"
 #include "RecordTable.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "SafeFile.h"
 
 namespace {
 
 // Collects the whole file in one buffer and writes it with one call: a list file is at most a few
-// megabytes, and one write leaves nothing to flush piecemeal.
+// megabytes. The file is replaced only once all of it is on the disk.
 class LineSink {
 public:
     LineSink(const QString& path, qsizetype expectedBytes)
         : file_(path), expectedBytes_(expectedBytes) {}
 
     bool open(QString& error) {
-        const QFileInfo info(file_.fileName());
-        if (!info.absoluteDir().exists()) {
-            error = QStringLiteral("The folder %1 does not exist.")
-                        .arg(QDir::toNativeSeparators(info.absolutePath()));
-            return false;
-        }
         if (!file_.open(QIODevice::WriteOnly)) {
-            error = QStringLiteral("%1 cannot be written: %2")
-                        .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
+            error = file_.errorString();
             return false;
         }
         buffer_.reserve(expectedBytes_ + 4096);
@@ -52,20 +42,20 @@ public:
         out[n] = '\t';
     }
     void endLine() { buffer_.append("\r\n", 2); }
-    bool commit(QString& error) {
+    bool commit(ListFileWriter::Result& result) {
         const bool written = buffer_.isEmpty() || file_.write(buffer_) == buffer_.size();
         buffer_ = QByteArray();
         if (!written || !file_.commit()) {
             file_.cancelWriting();
-            error = QStringLiteral("%1 could not be written completely: %2")
-                        .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
+            result.error = file_.errorString();
+            result.readerGone = file_.readerGone();
             return false;
         }
         return true;
     }
 
 private:
-    QSaveFile file_;
+    SafeFile file_;
     qsizetype expectedBytes_;
     QByteArray buffer_;
 };
@@ -88,7 +78,7 @@ void writeGridRows(LineSink& sink, const GridModel& grid,
 
 ListFileWriter::Result finish(LineSink& sink) {
     ListFileWriter::Result result;
-    result.ok = sink.commit(result.error);
+    result.ok = sink.commit(result);
     return result;
 }
 

@@ -9,14 +9,15 @@ class GridModel;
 struct RecordTable;
 
 // Writers of the program's text tables: the ".mes" rollover file, and the two kinds of list data
-// file ("RealTimeList" and "DataList"). Lines end in CR LF; every cell is followed by a tab. A file
-// is replaced only once it has been written completely, so a failed save never destroys an
-// earlier file of the same name.
+// file ("RealTimeList" and "DataList"). Lines end in CR LF; every cell is followed by a tab. Files
+// are written through SafeFile: a file is replaced only once it has been written completely, so a
+// failed save never destroys an earlier file of the same name.
 class ListFileWriter {
 public:
     struct Result {
         bool ok = false;
-        QString error; // why it failed, for the user
+        QString error;           // why it failed, for the user: the file and the system's reason
+        bool readerGone = false; // written into a pipe whose reader has gone
     };
     // Called with each table row number as it is written (0 = header row).
     using Progress = std::function<void(int row)>;

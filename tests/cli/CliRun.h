@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <functional>
 
 // tarnwell-cli run as its own process against the simulator that the test serves on a pty.
 // The test's event loop answers for the meter, so every wait here pumps it.
@@ -19,6 +20,8 @@ struct CliRun {
     struct Output {
         QString file;
         QString pipeInto;
+        // Runs in the child before tarnwell-cli starts (limits, signal dispositions).
+        std::function<void()> inChild;
     };
 
     // "COM 1" stands for the simulator; no other device of the machine is visible.
@@ -31,6 +34,8 @@ struct CliRun {
         process.setProcessEnvironment(env);
         if (!output.file.isEmpty())
             process.setStandardOutputFile(output.file);
+        if (output.inChild)
+            process.setChildProcessModifier(output.inChild);
         if (output.pipeInto.isEmpty()) {
             process.start(QStringLiteral(TARNWELL_CLI_PATH), arguments);
             return;

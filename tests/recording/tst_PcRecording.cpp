@@ -5,6 +5,7 @@
 #include "PcRecorder.h"
 #include "PythonCsv.h"
 #include "RecordTableWindow.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingFixture.h"
 #include "WindowPlacement.h"
 
@@ -46,6 +47,8 @@ private slots:
     void killedRecordingLeavesItsRowsOnDisk();
     void journalsWhoseLockNamesNoLiveOwnerAreRecovered_data();
     void journalsWhoseLockNamesNoLiveOwnerAreRecovered();
+    void aJournalThatCannotBeRecoveredIsNamedWithTheReason_data();
+    void aJournalThatCannotBeRecoveredIsNamedWithTheReason();
     void graphWallOnThdPageStopsTheTick();
     void listPlacesItselfBelowTheKeyPanel();
     void exportCsvHasTheSamplesAtFullResolution();
@@ -330,6 +333,52 @@ void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered() {
         QCOMPARE(f.ui.notices[0].path, QDir(f.unsavedDir()).filePath(kept[0]));
         QCOMPARE(linesOf(f.ui.notices[0].path).size(), 2);
     }
+}
+
+void PcRecordingTest::aJournalThatCannotBeRecoveredIsNamedWithTheReason_data() {
+    QTest::addColumn<QString>("folder");  // where the journal lies, inside the data folder
+    QTest::addColumn<QString>("blocker"); // what keeps it there
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("its folder can no longer be written")
+        << "List/unsaved" << "read-only" << "List/unsaved cannot be written";
+    QTest::newRow("the unsaved folder cannot be made beside an older build's journal")
+        << "List" << "a file named unsaved" << "List/unsaved cannot be created";
+}
+
+void PcRecordingTest::aJournalThatCannotBeRecoveredIsNamedWithTheReason() {
+    QFETCH(QString, folder);
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    RecordingFixture f;
+    const QDir dir(f.programDir.filePath(folder));
+    QVERIFY(QDir().mkpath(dir.path()));
+    const QString journal = dir.filePath(QStringLiteral("recording-20260524-153052.mes"));
+    const QByteArray rows = "No.s\tDate\tTime\t\r\n1\t2026/05/24\t15:30:52\t\r\n";
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rows);
+    }
+    std::unique_ptr<ReadOnlyFolder> closed;
+    if (blocker == QLatin1String("read-only")) {
+        closed = std::make_unique<ReadOnlyFolder>(dir.path());
+        if (!closed->skipReason().isEmpty())
+            QSKIP(qPrintable(closed->skipReason()));
+    } else {
+        QFile file(f.unsavedDir());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    PcRecorder recorder(*f.session, nullptr);
+    recorder.recoverAbandonedRows();
+    // Named at start, with why; the rows stay where they are, and the notice opens them.
+    QCOMPARE(f.ui.notices.size(), 1);
+    const auto& notice = f.ui.notices[0];
+    QVERIFY2(notice.text.contains(journal) && notice.text.contains(reason),
+             qPrintable(notice.text));
+    QCOMPARE(notice.path, journal);
+    QCOMPARE(notice.icon, UiServices::Icon::Warning);
+    QCOMPARE(linesOf(journal).size(), 2);
 }
 
 void PcRecordingTest::graphWallOnThdPageStopsTheTick() {

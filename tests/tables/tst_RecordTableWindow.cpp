@@ -1,6 +1,9 @@
 #include "CsvWriter.h"
 #include "ListFileReader.h"
 #include "NullPort.h"
+#ifdef Q_OS_UNIX
+#include "OutputTarget.h"
+#endif
 #include "PythonCsv.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
@@ -48,7 +51,8 @@ private slots:
     void pagesScrollOnTheirOwn();
     void tableGoesInAndComesBackUnchanged();
     void dataListSaveWritesAFileThatReadsBack();
-    void failedSaveTellsTheUser();
+    void failedSaveTellsTheFileAndTheReason_data();
+    void failedSaveTellsTheFileAndTheReason();
     void exportCsvPutsTheFourPagesSideBySideWithEachRecordsTime();
     void opensBelowTheDataLoggerWindow();
     void pagesAsPictures();
@@ -177,13 +181,40 @@ void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
             QCOMPARE(read.table.row(r)[p], in.row(r)[p]);
 }
 
-void RecordTableWindowTest::failedSaveTellsTheUser() {
+void RecordTableWindowTest::failedSaveTellsTheFileAndTheReason_data() {
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("a folder that does not exist") << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a full disk") << true;
+#endif
+}
+
+void RecordTableWindowTest::failedSaveTellsTheFileAndTheReason() {
+    QFETCH(bool, fullDisk);
     DataListFrm window(*session_);
     window.setTable(sampleTable(1));
-    ui_.saveAnswers.enqueue(dir_.filePath(QStringLiteral("no/such/folder/x.tlg")));
+    QString path = dir_.filePath(QStringLiteral("no/such/folder/x.tlg"));
+    QString reason = QStringLiteral("the folder %1 does not exist")
+                         .arg(dir_.filePath(QStringLiteral("no/such/folder")));
+#ifdef Q_OS_UNIX
+    std::unique_ptr<OutputTarget> full;
+    if (fullDisk) {
+        full =
+            std::make_unique<OutputTarget>(OutputTarget::Kind::FullDevice, QStringLiteral("x.tlg"));
+        path = full->path();
+        reason = QStringLiteral("No space left on device");
+    }
+#endif
+    ui_.saveAnswers.enqueue(path);
     window.save();
     QCOMPARE(ui_.messages.size(), 1);
-    QVERIFY(ui_.messages[0].text.contains(QLatin1String("does not exist")));
+    QCOMPARE(ui_.messages[0].text, path + QStringLiteral(" could not be written: ") + reason);
+#ifdef Q_OS_UNIX
+    if (full) {
+        const QString problem = full->problemAfter(false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+#endif
     window.save(); // cancelled dialog: nothing
     QCOMPARE(ui_.messages.size(), 1);
 }
