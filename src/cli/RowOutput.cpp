@@ -18,7 +18,8 @@ QString RowOutput::precheck(bool whole) const {
     // A new file, and one replaced as a whole, come into being in the folder (of the file a
     // link points at).
     const bool inFolder = !info.exists() || (whole && info.isFile());
-    const QFileInfo real(info.exists() ? info.canonicalFilePath() : path_);
+    const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
+    const QFileInfo real(canonical.isEmpty() ? path_ : canonical);
     if ((info.exists() && !info.isWritable()) ||
         (inFolder && !QFileInfo(real.absolutePath()).isWritable()))
         return QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path_));
