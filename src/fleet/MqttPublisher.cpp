@@ -167,10 +167,10 @@ void MqttPublisher::connectTo(const QString& host) {
                        /*retain=*/true);
     if (!settings_.user.isEmpty()) {
         const QByteArray user = settings_.user.toUtf8();
-        const QByteArray password = settings_.password.toUtf8();
         mosquitto_username_pw_set(mosq_, user.constData(),
-                                  settings_.passwordFile.isEmpty() ? nullptr
-                                                                   : password.constData());
+                                  settings_.passwordFile.isEmpty()
+                                      ? nullptr
+                                      : settings_.password.constData());
     }
     if (settings_.tls) {
         int rc = MOSQ_ERR_SUCCESS;
