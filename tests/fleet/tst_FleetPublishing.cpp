@@ -90,8 +90,8 @@ private slots:
     void statusIsRetainedAndTheWillTellsOfAKilledRun();
     void brokerAwayFiveSecondsLosesNoReadingAndKeepsTheOrder();
     void unreachableBrokerLeavesTheFileAndStopsCleanly();
-    void refusalsByTheBrokerAreToldAndEndTheRunWithTheirStatus_data();
-    void refusalsByTheBrokerAreToldAndEndTheRunWithTheirStatus();
+    void refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus_data();
+    void refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus();
     void tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile_data();
     void tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile();
     void passwordFileThatCannotBeReadStopsAtOnce_data();
@@ -253,24 +253,32 @@ void FleetPublishingTest::unreachableBrokerLeavesTheFileAndStopsCleanly() {
              run.err.constData());
 }
 
-void FleetPublishingTest::refusalsByTheBrokerAreToldAndEndTheRunWithTheirStatus_data() {
+void FleetPublishingTest::refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus_data() {
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("told");
     QTest::newRow("a wrong password")
-        << QByteArray("guess\n") << int(CliExit::NoBroker)
+        << "meter" << QByteArray("guess\n") << int(CliExit::NoBroker)
         << QStringList{"the broker at mqtt://127.0.0.1:PORT refused the connection (not "
                        "authorised: bad user name or password for \"meter\", or the account "
                        "may not connect)",
                        "3 readings were not published to the broker"};
     QTest::newRow("publishing on a topic the account may not use")
-        << QByteArray("s3cret\n") << int(CliExit::NotDelivered)
+        << "meter" << QByteArray("s3cret\n") << int(CliExit::NotDelivered)
         << QStringList{"the broker refused a reading on site/m/reading (not authorised to "
                        "publish there)",
                        "3 readings were refused by the broker (not authorised to publish there)"};
+    // A setting libmosquitto refuses ends publishing at once, told with the library's reason.
+    QTest::newRow("a user name the library refuses")
+        << "me\x01ter" << QByteArray("s3cret\n") << int(CliExit::NoBroker)
+        << QStringList{"cannot publish to mqtt://127.0.0.1:PORT: the MQTT library refused the "
+                       "user name or the password (malformed UTF-8)",
+                       "3 readings were not published to the broker"};
 }
 
-void FleetPublishingTest::refusalsByTheBrokerAreToldAndEndTheRunWithTheirStatus() {
+void FleetPublishingTest::refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus() {
+    QFETCH(QString, user);
     QFETCH(QByteArray, password);
     QFETCH(int, status);
     QFETCH(QStringList, told);
@@ -293,7 +301,7 @@ void FleetPublishingTest::refusalsByTheBrokerAreToldAndEndTheRunWithTheirStatus(
     SimOnPty sim;
     // Quiet: the notes go, the errors stay.
     CliRun run(sim, {"-q", "--port", "COM 1", "live", "--count", "3", "-o", d + "live.csv",
-                     "--mqtt", broker.url("site"), "--meter-id", "m", "--mqtt-user", "meter",
+                     "--mqtt", broker.url("site"), "--meter-id", "m", "--mqtt-user", user,
                      "--mqtt-password-file", d + "pw"});
     QVERIFY(run.finish());
     QVERIFY2(run.exitCode() == status, run.err.constData());
