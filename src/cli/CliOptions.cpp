@@ -396,7 +396,7 @@ QString CliOptions::usage() {
         "Exit status: 0 done (also when the reader of standard output stops early, as\n"
         "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
         "3 output (a file or standard output) not written, 4 input file not read or\n"
-        "without records (report), 5 readings not all delivered to the broker (live\n"
-        "--mqtt: refused by it, given up, or still waiting at the end), 6 the broker\n"
-        "never reached (live --mqtt). A live run's file is complete with 5 and 6 too.\n");
+        "without records (report), 7 readings not all delivered to the broker (live\n"
+        "--mqtt: refused by it, given up, or still waiting at the end), 8 the broker\n"
+        "never reached (live --mqtt). A live run's file is complete with 7 and 8 too.\n");
 }

@@ -14,8 +14,8 @@ enum class CliExit : int {
     NotWritten = 3, // the output (a file or standard output) could not be written
     NoData = 4,     // the input file could not be read, or holds no records
     // live --mqtt, when the recording itself ended well:
-    NotDelivered = 5, // readings did not reach the broker (refused, given up or still waiting)
-    NoBroker = 6,     // the broker never accepted a connection
+    NotDelivered = 7, // readings did not reach the broker (refused, given up or still waiting)
+    NoBroker = 8,     // the broker never accepted a connection
 };
 
 // One run of the command line, as the arguments ask for it.
