@@ -385,8 +385,10 @@ QString CliOptions::usage() {
         "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o site.csv\n"
         "      --mqtt mqtt[s]://HOST[:PORT]/PREFIX publishes each row as JSON to\n"
         "      PREFIX/ID/reading (with or without -o), ID being --meter-id or the port's\n"
-        "      name; --mqtt-user U --mqtt-password-file F, --mqtt-qos 0|1 (default 1),\n"
-        "      --mqtt-cafile F for mqtts://. A day of rows waits while the broker is away.\n"
+        "      name (up to 64 characters, no control characters, / + #, or $ first; each\n"
+        "      level of PREFIX alike); --mqtt-user U --mqtt-password-file F, --mqtt-qos\n"
+        "      0|1 (default 1), --mqtt-cafile F for mqtts://. A day of rows waits while\n"
+        "      the broker is away; what it refuses is told with its reason.\n"
         "        tarnwell-cli --port \"COM 3\" live -o site.csv --mqtt mqtt://broker/site1\n"
         "  clock get | clock set\n"
         "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
@@ -436,5 +438,8 @@ QString CliOptions::usage() {
         "Exit status: 0 done (also when the reader of standard output stops early, as\n"
         "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
         "3 output (a file or standard output) not written, 4 input file not read or\n"
-        "without records (report), 5 the wiring check found something (wiring).\n");
+        "without records (report), 5 the wiring check found something (wiring),\n"
+        "7 readings not all delivered to the broker (live\n"
+        "--mqtt: refused by it, given up, or still waiting at the end), 8 the broker\n"
+        "never reached (live --mqtt). A live run's file is complete with 7 and 8 too.\n");
 }

@@ -14,6 +14,9 @@ enum class CliExit : int {
     NotWritten = 3, // the output (a file or standard output) could not be written
     NoData = 4,     // the input file could not be read, or holds no records
     Findings = 5,   // wiring: the check found something (the findings are the output)
+    // live --mqtt, when the recording itself ended well:
+    NotDelivered = 7, // readings did not reach the broker (refused, given up or still waiting)
+    NoBroker = 8,     // the broker never accepted a connection
 };
 
 // One run of the command line, as the arguments ask for it.

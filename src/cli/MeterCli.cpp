@@ -175,6 +175,7 @@ void MeterCli::startPublishing() {
     publisher_ = new MqttPublisher(command_.publish,
                                    PublishSettings::queueLimit(command_.intervalSeconds), this);
     connect(publisher_, &MqttPublisher::message, this, &MeterCli::note);
+    connect(publisher_, &MqttPublisher::problem, this, &MeterCli::say);
     connect(live_, &LiveRecorder::rowRecorded, publisher_,
             [this](const QDateTime& at, const LiveReading& reading) {
                 publisher_->publish(ReadingJson::build(at, reading));
@@ -187,9 +188,21 @@ void MeterCli::liveEnded(CliExit code, const QString& message) {
         end(code, message);
         return;
     }
-    // The recording is complete; the broker gets what it can before the run ends.
-    connect(publisher_, &MqttPublisher::closed, this,
-            [this, code, message] { end(code, message); });
+    // The recording is complete; the broker gets what it can before the run ends. The
+    // publisher has told what did not reach the broker; the status says it to a script.
+    connect(publisher_, &MqttPublisher::closed, this, [this, code, message] {
+        const MqttPublisher::Outcome& outcome = publisher_->outcome();
+        if (code != CliExit::Done) {
+            end(code, message);
+            return;
+        }
+        // How the recording ended stays a note; the broker's part turns the status.
+        if (!message.isEmpty())
+            note(message);
+        end(!outcome.connected           ? CliExit::NoBroker
+            : outcome.notDelivered() > 0 ? CliExit::NotDelivered
+                                         : CliExit::Done);
+    });
     publisher_->close();
 }
 

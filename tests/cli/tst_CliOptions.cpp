@@ -144,6 +144,14 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
         << QStringList{"-p", "COM 1", "clock", "get", "--mqtt", "mqtt://b/a"} << "belong to live";
     QTest::newRow("mqtt without prefix")
         << QStringList{"-p", "COM 1", "live", "--mqtt", "mqtt://b"} << "topic prefix";
+    QTest::newRow("mqtt to port 0")
+        << QStringList{"-p", "COM 1", "live", "--mqtt", "mqtt://b:0/a"} << "1 to 65535";
+    QTest::newRow("meter id with a line break")
+        << QStringList{"-p", "COM 1", "live", "--mqtt", "mqtt://b/a", "--meter-id", "n\nx"}
+        << "--meter-id holds a control character (U+000A)";
+    QTest::newRow("port's name starting with $")
+        << QStringList{"-p", "/dev/$meter", "live", "--mqtt", "mqtt://b/a"}
+        << "the port's name gives no meter name for the topics (it starts with $";
     QTest::newRow("output on list")
         << QStringList{"-p", "COM 1", "logger", "list", "-o", "x"} << "-o belongs";
     QTest::newRow("single record into a .tlg name")
