@@ -378,7 +378,9 @@ QString CliOptions::usage() {
         "  harmonics [-o FILE]\n"
         "      Sweeps the harmonic orders 1 to 63 (the meter on its harmonic page) and\n"
         "      writes one CSV row per order: voltage and current of each phase, in V / A\n"
-        "      and in % of the fundamental. Takes about half a minute.\n"
+        "      and in % of the fundamental, the time the order was read and the wiring.\n"
+        "      Takes about 7 seconds. An order that did not come is an empty row; the\n"
+        "      orders received are written whenever there are any.\n"
         "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
         "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
         "      The power quality report of a list data file (RealTimeList, DataList or .mes):\n"
@@ -394,5 +396,5 @@ QString CliOptions::usage() {
         "Exit status: 0 done (also when the reader of standard output stops early, as\n"
         "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
         "3 output (a file or standard output) not written, 4 input file not read or\n"
-        "without records (report).\n");
+        "without records (report), 5 harmonic sweep written with orders missing.\n");
 }

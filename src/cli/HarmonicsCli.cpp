@@ -46,16 +46,18 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
         progressDrawn_ = false;
     }
     using E = SweepOutcome::End;
-    switch (outcome.end) {
-    case E::Complete:
-        break;
-    case E::Cancelled:
-        end(CliExit::NotWritten, QStringLiteral("stopped at order %1 / %2; nothing written")
-                                     .arg(outcome.stoppedAt)
-                                     .arg(HarmonicSpectrum::LastOrder));
-        return;
-    default:
-        end(CliExit::NoMeter, outcome.message() + QStringLiteral(" Nothing written."));
+    const int got = outcome.spectrum.received();
+    // A meter that stopped, left its page or failed is the meter's problem (2); a sweep that ran
+    // through, or was stopped here, with gaps has written what there is (5).
+    const bool meterStopped = outcome.end == E::NotOnHarmonicPage || outcome.end == E::NoAnswer ||
+                              outcome.end == E::PortFailed || outcome.end == E::LeftHarmonicPage;
+    if (got == 0) {
+        if (outcome.end == E::Cancelled)
+            end(CliExit::NotWritten, QStringLiteral("stopped at order %1 / %2; nothing written")
+                                         .arg(outcome.stoppedAt)
+                                         .arg(HarmonicSpectrum::LastOrder));
+        else
+            end(CliExit::NoMeter, outcome.message() + QStringLiteral(" Nothing written."));
         return;
     }
     RowOutput output(command_.output);
@@ -64,8 +66,19 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
         return;
     }
     output.close();
-    // Every order was asked for; one that never came is an empty row, and is named here.
-    end(CliExit::Done, outcome.spectrum.missing().isEmpty() ? QString() : outcome.message());
+    if (outcome.complete()) {
+        end(CliExit::Done);
+        return;
+    }
+    const int missing = HarmonicSpectrum::LastOrder - got;
+    const QString where = output.toStdout() ? QStringLiteral("standard output") : output.path();
+    const QString wrote = QStringLiteral(" Wrote %1 to %2, %3 as empty rows.")
+                              .arg(got == 1 ? QStringLiteral("the 1 order received")
+                                            : QStringLiteral("the %1 orders received").arg(got),
+                                   where,
+                                   missing == 1 ? QStringLiteral("the 1 missing")
+                                                : QStringLiteral("the %1 missing").arg(missing));
+    end(meterStopped ? CliExit::NoMeter : CliExit::Incomplete, outcome.message() + wrote);
 }
 
 void HarmonicsCli::end(CliExit code, const QString& message) {
