@@ -261,7 +261,6 @@ void MeterLinkTest::frameWithoutAnswerHoldsTheLineForItsSettleTime() {
     QCOMPARE(t.writes.size(), 2);
     const qint64 gap = t.writes[1].atMs - t.writes[0].atMs;
     QVERIFY2(gap >= 300, qPrintable(QString::number(gap)));
-
 }
 
 void MeterLinkTest::exchangesQueuedDuringAnotherFollowItWholeAndInOrder() {
