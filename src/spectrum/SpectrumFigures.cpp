@@ -117,7 +117,7 @@ QStringList SpectrumFigures::verdictLines(const HarmonicSpectrum& spectrum,
                                          : QStringLiteral("voltage order"),
                           name, indicative());
     else
-        lines << QStringLiteral("A sweep is a %1 reading, not the standard's verdict.")
+        lines << QStringLiteral("(%1: the standard judges statistics over days and weeks)")
                      .arg(indicative());
     if (ieee && !basis.valid())
         lines << QStringLiteral("Currents not judged: enter Isc/IL and IL.");
