@@ -161,10 +161,12 @@ void HarmonicSweep::probed(const ExchangeResult& r) {
         return;
     case Seen::Nothing:
     case Seen::Garbled:
-        if (framesThisOrder_ < MaxFramesPerOrder)
+        if (framesThisOrder_ < MaxFramesPerOrder) {
+            session_.link.DrainUntilQuiet(RetryQuietMs);
             probe();
-        else
+        } else {
             end(SweepOutcome::End::NoAnswer);
+        }
         return;
     case Seen::Wanted:
     case Seen::OtherOrder:
@@ -229,10 +231,7 @@ void HarmonicSweep::frameRead(const ExchangeResult& r) {
     if (framesThisOrder_ < MaxFramesPerOrder) {
         // A meter still on another order after two frames may have lost the selection itself
         // (a byte lost on the line): it is told again.
-        if (*seen == Seen::OtherOrder && framesThisOrder_ >= 2)
-            select();
-        else
-            read();
+        askAgain(*seen == Seen::OtherOrder && framesThisOrder_ >= 2);
         return;
     }
     qCDebug(lcAnalysis) << "order" << order_ << "missing after" << framesThisOrder_ << "frames,"
@@ -243,6 +242,16 @@ void HarmonicSweep::frameRead(const ExchangeResult& r) {
         end(SweepOutcome::End::LeftHarmonicPage);
     else
         nextOrder();
+}
+
+void HarmonicSweep::askAgain(bool selectFirst) {
+    // Whatever is still coming of earlier answers goes first, so the next read starts with the
+    // first byte of its own frame.
+    session_.link.DrainUntilQuiet(RetryQuietMs);
+    if (selectFirst)
+        select();
+    else
+        read();
 }
 
 void HarmonicSweep::end(SweepOutcome::End how) {

@@ -69,6 +69,11 @@ public:
     // so 0 ms would do there), with room for a meter that acts on a frame in its main loop. A
     // meter that needs longer costs one frame more for that order, not a missing order.
     static constexpr int SelectSettleMs = 20;
+    // Before a frame is asked for again, the line is left to fall quiet this long: the rest of a
+    // late answer, or answers queued behind it, is dropped instead of being read as the start of
+    // the next frame. About 29 byte times at 19200 baud; an answer's bytes follow each other
+    // without a gap.
+    static constexpr int RetryQuietMs = 15;
 
     explicit HarmonicSweep(Session& session, QObject* parent = nullptr);
     ~HarmonicSweep() override;
@@ -103,6 +108,7 @@ private:
     std::optional<Seen> seenOrEnded(const ExchangeResult& r);
     void probe();
     void probed(const ExchangeResult& r);
+    void askAgain(bool selectFirst);
     void select();
     void read();
     void frameRead(const ExchangeResult& r);

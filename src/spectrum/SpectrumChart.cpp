@@ -1,6 +1,7 @@
 #include "SpectrumChart.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcustomplot.h>
 
 namespace {
@@ -14,7 +15,11 @@ const QColor LimitMark(235, 130, 0);
 } // namespace
 
 double SpectrumChart::barKey(int order, int phase) {
-    return order + (phase - 1) * BarWidth;
+    return barKey(order, phase, 3);
+}
+
+double SpectrumChart::barKey(int order, int slot, int shown) {
+    return order + (slot - (shown - 1) / 2.0) * BarWidth;
 }
 
 SpectrumChart::SpectrumChart(HarmonicQuantity quantity, QWidget* parent)
@@ -104,6 +109,8 @@ void SpectrumChart::show(const HarmonicSpectrum& spectrum, bool percent,
     double top = 0;
     // Built anew in a fixed order: the phases, then what is over the limit, then the limit.
     plot_->legend->clearItems();
+    const int shown = int(std::count(phases.begin(), phases.end(), true));
+    int slot = 0;
     for (int k = 0; k < 3; ++k) {
         QCPBars* bars = bars_[std::size_t(k)];
         // A phase the wiring does not have is left out, legend entry and all.
@@ -121,11 +128,12 @@ void SpectrumChart::show(const HarmonicSpectrum& spectrum, bool percent,
             if (!value)
                 continue;
             const bool over = overLimit(k, order);
-            (over ? overKeys : keys) << barKey(order, k);
+            (over ? overKeys : keys) << barKey(order, slot, shown);
             (over ? overValues : values) << *value;
             top = qMax(top, *value);
         }
         bars->setData(keys, values, true);
+        ++slot;
     }
     over_->setData(overKeys, overValues, true);
     over_->setVisible(!overKeys.isEmpty());

@@ -34,8 +34,10 @@ public:
     QCPBars* overLimitBars() const { return over_; }
     QCPGraph* limitMarks() const { return limitMarks_; }
 
-    // Where the bar of `phase` at `order` stands on the order axis.
+    // Where the bar of `phase` at `order` stands on the order axis, with all three phases shown;
+    // `slot` of `shown` phases when fewer are, so that they stand centred over their order.
     static double barKey(int order, int phase);
+    static double barKey(int order, int slot, int shown);
 
 private:
     HarmonicQuantity quantity_;

@@ -248,8 +248,12 @@ QWidget* SpectrumWindow::buildFigures(QWidget* parent) {
         QString(), QStringLiteral("THD 2-63"), QStringLiteral("Meter THD-F"),
         QStringLiteral("TDD (% of IL)"), QStringLiteral("K-factor")};
     grid->addWidget(JudgedHeadLbl, 0, 1);
-    for (int c = 1; c < FigureColumns; ++c)
-        grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(heads[c]), box), 0, c + 1);
+    for (int c = 1; c < FigureColumns; ++c) {
+        auto* head = new QLabel(QStringLiteral("<b>%1</b>").arg(heads[c]), box);
+        if (c == Tdd)
+            TddHeadLbl = head;
+        grid->addWidget(head, 0, c + 1);
+    }
     const char* suffixes[FigureColumns] = {"judged", "63", "meter", "tdd", "k"};
     for (int row = 0; row < 6; ++row) {
         const QString name = rowName(row);
@@ -340,6 +344,7 @@ void SpectrumWindow::showFigures() {
     const auto shownPhases = phases();
     JudgedHeadLbl->setText(QStringLiteral("<b>%1</b>").arg(SpectrumFigures::judgedHeading(limits)));
     const bool tddShown = limits == HarmonicStandard::Ieee519;
+    TddHeadLbl->setVisible(tddShown);
     for (int row = 0; row < 6; ++row) {
         const bool present = shownPhases[std::size_t(row % 3)];
         FigureNameLbl[std::size_t(row)]->setVisible(present);

@@ -111,6 +111,7 @@ private:
     SpectrumTableModel* tableModel_ = nullptr;
     QTableView* ValuesTbl = nullptr;
     QLabel* JudgedHeadLbl = nullptr;
+    QLabel* TddHeadLbl = nullptr;
     // Rows U1, U2, U3, I1, I2, I3; columns: the judged THD, THD to 63, the meter's THD-F, TDD,
     // K-factor.
     static constexpr int FigureColumns = 5;

@@ -10,6 +10,7 @@
 #include "SpectrumWindow.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,14 @@ struct Rig {
     SpectrumWindow window;
     bool opened = false;
 };
+
+// With TARNWELL_GRAB_DIR set, the window as a user sees it goes into that folder as a PNG, for
+// a look at its layout.
+void grabIfAsked(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("TARNWELL_GRAB_DIR");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
 
 } // namespace
 
@@ -187,9 +196,13 @@ void SpectrumWindowTest::sweptSpectrumShowsItsBarsFiguresAndTheOrdersOverTheLimi
              QStringLiteral("%1 %").arg(*harmonicThd(s, HarmonicQuantity::Current, 2, 63).percent,
                                         0, 'f', 2));
     QCOMPARE(rig.text("FigI1_k"), QString::number(*harmonicKFactor(s, 0).percent, 'f', 1));
-    QVERIFY(rig.child<QLabel>("FigI1_tdd")->isHidden()); // TDD is IEEE 519's
+    // TDD is IEEE 519's: under EN 50160 neither its values nor its heading are shown.
+    QVERIFY(rig.child<QLabel>("FigI1_tdd")->isHidden());
+    for (const QLabel* label : rig.child<QGroupBox>("FiguresFm")->findChildren<QLabel*>())
+        QVERIFY(!label->isVisibleTo(&rig.window) || !label->text().contains(QLatin1String("TDD")));
     QVERIFY(rig.child<QLabel>("FigU1_k")->isHidden());
     QCOMPARE(rig.text("FigU1_meter"), QStringLiteral("-")); // no THD page seen
+    grabIfAsked(rig.window, QStringLiteral("spectrum-window"));
 }
 
 void SpectrumWindowTest::toggleAndStandardRedrawTheSameSpectrum() {
@@ -399,6 +412,7 @@ void SpectrumWindowTest::ieeeOnASpectrumOverAt63AndUnderAt50GivesOneVerdict() {
                                                      "limits (snapshot, indicative)."));
     QVERIFY(rig.overLimit().filter(QStringLiteral(" over the ")).isEmpty());
     QVERIFY(rig.child<QLabel>("ScopeLbl")->text().contains(QLatin1String("snapshot, indicative")));
+    grabIfAsked(rig.window, QStringLiteral("spectrum-window-ieee"));
 }
 
 void SpectrumWindowTest::phasesTheWiringLacksAreLeftOut() {
@@ -412,6 +426,9 @@ void SpectrumWindowTest::phasesTheWiringLacksAreLeftOut() {
     for (const char* chart : {"VoltageChart", "CurrentChart"}) {
         SpectrumChart* c = rig.child<SpectrumChart>(chart);
         QCOMPARE(Rig::bars(c->phaseBars(0)).size(), 62);
+        // The one phase stands over its order, not beside it.
+        QVERIFY(Rig::bars(c->phaseBars(0)).contains(5.0) ||
+                Rig::bars(c->overLimitBars()).contains(5.0));
         QVERIFY(c->phaseBars(1)->data()->isEmpty());
         QVERIFY(c->phaseBars(2)->data()->isEmpty());
         QVERIFY(!c->plot()->legend->hasItemWithPlottable(c->phaseBars(1)));
@@ -426,6 +443,7 @@ void SpectrumWindowTest::phasesTheWiringLacksAreLeftOut() {
     QVERIFY(table->isColumnHidden(SpectrumTableModel::I3));
     QVERIFY(!table->isColumnHidden(SpectrumTableModel::I1));
     QVERIFY(rig.overLimit().filter(QStringLiteral("U2")).isEmpty());
+    grabIfAsked(rig.window, QStringLiteral("spectrum-window-1p2w"));
 }
 
 void SpectrumWindowTest::limitsAreRememberedForTheNextWindow() {
