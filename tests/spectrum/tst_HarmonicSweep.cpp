@@ -205,27 +205,33 @@ void HarmonicSweepTest::faultsAreAskedAgainAndEndTheSweepOnlyWhenTheMeterStopped
     QTest::addColumn<SweepOutcome::End>("end");
     QTest::addColumn<QList<int>>("missing");
     QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("paced"); // at 19200 baud: answers queue behind a late one
     QList<int> from10;
     for (int order = 10; order <= 63; ++order)
         from10 << order;
     const auto E = [](SweepOutcome::End e) { return e; };
     QTest::newRow("one late frame is asked for again")
         << SweepFault::Late << 1 << E(SweepOutcome::End::RanThrough) << QList<int>{}
-        << QStringLiteral("Sweep complete: all 63 orders received.");
+        << QStringLiteral("Sweep complete: all 63 orders received.") << false;
+    QTest::newRow("one late frame on a paced line: the answers behind it are let go")
+        << SweepFault::Late << 1 << E(SweepOutcome::End::RanThrough) << QList<int>{}
+        << QStringLiteral("Sweep complete: all 63 orders received.") << true;
     QTest::newRow("garbled frames: the order is missing, the sweep goes on")
         << SweepFault::Garbled << 6 << E(SweepOutcome::End::RanThrough) << QList<int>{10}
-        << QStringLiteral("Sweep incomplete: 62 of 63 orders received; missing: 10.");
+        << QStringLiteral("Sweep incomplete: 62 of 63 orders received; missing: 10.") << false;
     QTest::newRow("off its page for two frames")
         << SweepFault::OffPage << 2 << E(SweepOutcome::End::RanThrough) << QList<int>{}
-        << QStringLiteral("Sweep complete: all 63 orders received.");
+        << QStringLiteral("Sweep complete: all 63 orders received.") << false;
     QTest::newRow("off its page for good")
         << SweepFault::OffPage << 0 << E(SweepOutcome::End::LeftHarmonicPage) << from10
         << QStringLiteral("Sweep incomplete: the meter left its harmonic page at order 10 / 63; "
-                          "9 of 63 orders received; missing: 10-63.");
+                          "9 of 63 orders received; missing: 10-63.")
+        << false;
     QTest::newRow("silent for good")
         << SweepFault::Silent << 0 << E(SweepOutcome::End::NoAnswer) << from10
         << QStringLiteral("Sweep incomplete: the meter stopped answering (No  COM) at order "
-                          "10 / 63; 9 of 63 orders received; missing: 10-63.");
+                          "10 / 63; 9 of 63 orders received; missing: 10-63.")
+        << false;
 }
 
 void HarmonicSweepTest::faultsAreAskedAgainAndEndTheSweepOnlyWhenTheMeterStopped() {
@@ -234,7 +240,8 @@ void HarmonicSweepTest::faultsAreAskedAgainAndEndTheSweepOnlyWhenTheMeterStopped
     QFETCH(SweepOutcome::End, end);
     QFETCH(QList<int>, missing);
     QFETCH(QString, told);
-    Rig rig;
+    QFETCH(bool, paced);
+    Rig rig(paced);
     QVERIFY(rig.opened);
     rig.onHarmonicPage(9, 0);
     armSweepFault(rig.sim.model(), fault, 10, frames);
