@@ -396,5 +396,5 @@ QString CliOptions::usage() {
         "Exit status: 0 done (also when the reader of standard output stops early, as\n"
         "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
         "3 output (a file or standard output) not written, 4 input file not read or\n"
-        "without records (report), 5 harmonic sweep written with orders missing.\n");
+        "without records (report), 6 harmonic sweep written with orders missing.\n");
 }

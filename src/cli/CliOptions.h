@@ -13,7 +13,7 @@ enum class CliExit : int {
     NoMeter = 2,    // the port could not be opened, or the meter did not answer
     NotWritten = 3, // the output (a file or standard output) could not be written
     NoData = 4,     // the input file could not be read, or holds no records
-    Incomplete = 5, // written, with gaps: a harmonic sweep that ran through or was stopped
+    Incomplete = 6, // written, with gaps: a harmonic sweep that ran through or was stopped
                     // with orders missing
 };
 

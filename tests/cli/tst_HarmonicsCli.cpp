@@ -112,7 +112,7 @@ void HarmonicsCliTest::sweepWithGapsWritesWhatCameAndDoesNotExit0_data() {
                                         "missing as empty rows.");
     QTest::newRow("one late frame") << SweepFault::Late << 1 << 0 << 63 << QString();
     QTest::newRow("garbled frames")
-        << SweepFault::Garbled << 6 << 5 << 62
+        << SweepFault::Garbled << 6 << 6 << 62
         << QStringLiteral("Sweep incomplete: 62 of 63 orders received; missing: 10. Wrote the 62 "
                           "orders received to %1, the 1 missing as empty rows.");
     QTest::newRow("meter off its page")
