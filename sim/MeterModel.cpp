@@ -150,6 +150,8 @@ QList<MeterModel::Reply> MeterModel::feed(const QByteArray& bytes) {
 std::optional<MeterModel::Reply> MeterModel::answer(const QByteArray& frame) {
     if (frame.size() != FrameBytes)
         return std::nullopt;
+    if (observer_)
+        observer_(frame);
     const auto bytes = answerFrame(frame);
     if (!bytes || fault_ == Fault::Silent)
         return std::nullopt;

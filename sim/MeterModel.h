@@ -153,6 +153,12 @@ public:
     void setPause(int afterBytes, int ms);
     int pauseMs() const { return pauseMs_; }
 
+    // Called with every frame the meter receives, before it answers it: a test switches a fault
+    // on or off at a chosen moment of a run (say, when order 10 is selected).
+    void setFrameObserver(std::function<void(const QByteArray& frame)> observer) {
+        observer_ = std::move(observer);
+    }
+
     // The live frame the meter would send now, before any fault is applied.
     QByteArray liveFrame();
 
@@ -198,6 +204,7 @@ private:
     int pauseMs_ = 0;
 
     QByteArray pending_;
+    std::function<void(const QByteArray&)> observer_;
     std::optional<LiveValues> held_;   // frozen by HOLD
     std::optional<LiveValues> maxima_; // largest magnitudes since MAX was pressed
 };

@@ -133,6 +133,8 @@ void PanelNavigator::openSpectrum() {
     if (!spectrum_) {
         spectrum_ = new SpectrumWindow(session_, &panel_);
         spectrum_->setAttribute(Qt::WA_DeleteOnClose);
+        // The meter's own THD-F beside the sweep's, with the time its THD page showed it.
+        connect(&panel_, &Panel::liveReadingShown, spectrum_, &SpectrumWindow::meterReadingShown);
     }
     spectrum_->show();
     spectrum_->raise();

@@ -415,7 +415,9 @@ QString CliOptions::usage() {
         "  harmonics [-o FILE]\n"
         "      Sweeps the harmonic orders 1 to 63 (the meter on its harmonic page) and\n"
         "      writes one CSV row per order: voltage and current of each phase, in V / A\n"
-        "      and in % of the fundamental. Takes about half a minute.\n"
+        "      and in % of the fundamental, the time the order was read and the wiring.\n"
+        "      Takes about 7 seconds. An order that did not come is an empty row; the\n"
+        "      orders received are written whenever there are any.\n"
         "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
         "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
         "      The power quality report of a list data file (RealTimeList, DataList or .mes):\n"
@@ -439,6 +441,7 @@ QString CliOptions::usage() {
         "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
         "3 output (a file or standard output) not written, 4 input file not read or\n"
         "without records (report), 5 the wiring check found something (wiring),\n"
+        "6 harmonic sweep written with orders missing (harmonics),\n"
         "7 readings not all delivered to the broker (live\n"
         "--mqtt: refused by it, given up, or still waiting at the end), 8 the broker\n"
         "never reached (live --mqtt). A live run's file is complete with 7 and 8 too.\n");

@@ -14,6 +14,8 @@ enum class CliExit : int {
     NotWritten = 3, // the output (a file or standard output) could not be written
     NoData = 4,     // the input file could not be read, or holds no records
     Findings = 5,   // wiring: the check found something (the findings are the output)
+    Incomplete = 6, // written, with gaps: a harmonic sweep that ran through or was stopped
+                    // with orders missing
     // live --mqtt, when the recording itself ended well:
     NotDelivered = 7, // readings did not reach the broker (refused, given up or still waiting)
     NoBroker = 8,     // the broker never accepted a connection

@@ -3,6 +3,8 @@
 #include "RowOutput.h"
 #include "SpectrumCsv.h"
 
+#include <QDir>
+
 HarmonicsCli::HarmonicsCli(Session& session, const CliCommand& command, QTextStream& out,
                            Message message, std::FILE* progress, bool terminal, QObject* parent)
     : QObject(parent), command_(command), out_(out), message_(std::move(message)), sweep_(session),
@@ -46,16 +48,18 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
         progressDrawn_ = false;
     }
     using E = SweepOutcome::End;
-    switch (outcome.end) {
-    case E::Complete:
-        break;
-    case E::Cancelled:
-        end(CliExit::NotWritten, QStringLiteral("stopped at order %1 / %2; nothing written")
-                                     .arg(outcome.stoppedAt)
-                                     .arg(HarmonicSpectrum::LastOrder));
-        return;
-    default:
-        end(CliExit::NoMeter, outcome.message() + QStringLiteral(" Nothing written."));
+    const int got = outcome.spectrum.received();
+    // A meter that stopped, left its page or failed is the meter's problem (2); a sweep that ran
+    // through, or was stopped here, with gaps has written what there is (6).
+    const bool meterStopped = outcome.end == E::NotOnHarmonicPage || outcome.end == E::NoAnswer ||
+                              outcome.end == E::PortFailed || outcome.end == E::LeftHarmonicPage;
+    if (got == 0) {
+        if (outcome.end == E::Cancelled)
+            end(CliExit::NotWritten, QStringLiteral("stopped at order %1 / %2; nothing written")
+                                         .arg(outcome.stoppedAt)
+                                         .arg(HarmonicSpectrum::LastOrder));
+        else
+            end(CliExit::NoMeter, outcome.message() + QStringLiteral(" Nothing written."));
         return;
     }
     const SafeFile::Outcome written =
@@ -64,8 +68,22 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
         end(CliExit::NotWritten, written.error);
         return;
     }
-    // Every order was asked for; one that never came is an empty row, and is named here.
-    end(CliExit::Done, outcome.spectrum.missing().isEmpty() ? QString() : outcome.message());
+    // A reader that has read enough (`| head`) ends the run as done, without a word.
+    if (written.readerGone || outcome.complete()) {
+        end(CliExit::Done);
+        return;
+    }
+    const int missing = HarmonicSpectrum::LastOrder - got;
+    const bool toStdout = command_.output.isEmpty() || command_.output == QLatin1String("-");
+    const QString where = toStdout ? QStringLiteral("standard output")
+                                   : QDir::toNativeSeparators(command_.output);
+    const QString wrote = QStringLiteral(" Wrote %1 to %2, %3 as empty rows.")
+                              .arg(got == 1 ? QStringLiteral("the 1 order received")
+                                            : QStringLiteral("the %1 orders received").arg(got),
+                                   where,
+                                   missing == 1 ? QStringLiteral("the 1 missing")
+                                                : QStringLiteral("the %1 missing").arg(missing));
+    end(meterStopped ? CliExit::NoMeter : CliExit::Incomplete, outcome.message() + wrote);
 }
 
 void HarmonicsCli::end(CliExit code, const QString& message) {

@@ -1,6 +1,9 @@
 #include "HarmonicLimits.h"
 
 #include <QtMath>
+#include <array>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -41,7 +44,47 @@ std::optional<double> en50160(int order) {
     return std::nullopt;
 }
 
+// IEEE 519's current table: the limits of the odd orders 3..10, 11..16, 17..22, 23..34, 35..50
+// and the TDD, one row per range of Isc/IL.
+struct CurrentRow {
+    double below; // Isc/IL of this row is under this
+    std::array<double, 5> groups;
+    double tdd;
+    const char* range;
+};
+constexpr CurrentRow CurrentTable[] = {
+    {20, {4.0, 2.0, 1.5, 0.6, 0.3}, 5.0, "below 20"},
+    {50, {7.0, 3.5, 2.5, 1.0, 0.5}, 8.0, "20 to 50"},
+    {100, {10.0, 4.5, 4.0, 1.5, 0.7}, 12.0, "50 to 100"},
+    {1000, {12.0, 5.5, 5.0, 2.0, 1.0}, 15.0, "100 to 1000"},
+    {std::numeric_limits<double>::infinity(), {15.0, 7.0, 6.0, 2.5, 1.4}, 20.0, "1000 and above"},
+};
+
+const CurrentRow& currentRow(double iscOverIl) {
+    for (const CurrentRow& row : CurrentTable)
+        if (iscOverIl < row.below)
+            return row;
+    return CurrentTable[std::size(CurrentTable) - 1];
+}
+
 } // namespace
+
+std::optional<double> HarmonicLimits::currentLimit(double iscOverIl, int order) {
+    if (order < 2 || order > TddLastOrder)
+        return std::nullopt;
+    const CurrentRow& row = currentRow(iscOverIl);
+    const std::size_t group = order < 11 ? 0 : order < 17 ? 1 : order < 23 ? 2 : order < 35 ? 3 : 4;
+    const double odd = row.groups[group];
+    return order % 2 == 1 ? odd : odd / 4;
+}
+
+double HarmonicLimits::tddLimit(double iscOverIl) {
+    return currentRow(iscOverIl).tdd;
+}
+
+QString HarmonicLimits::ratioRow(double iscOverIl) {
+    return QString::fromLatin1(currentRow(iscOverIl).range);
+}
 
 QList<HarmonicStandard> HarmonicLimits::standards() {
     return {HarmonicStandard::En50160, HarmonicStandard::Ieee519};
@@ -55,7 +98,8 @@ QString HarmonicLimits::name(HarmonicStandard standard) {
 QString HarmonicLimits::scope(HarmonicStandard standard) {
     return standard == HarmonicStandard::En50160
                ? QStringLiteral("public low-voltage supply; orders 2 to 25, THD to order 40")
-               : QStringLiteral("bus voltage up to 1 kV; orders 2 to 50, THD to order 50");
+               : QStringLiteral("bus voltage up to 1 kV; orders 2 to 50, THD and TDD to order "
+                                "50");
 }
 
 std::optional<double> HarmonicLimits::individual(HarmonicStandard standard, int order) {
@@ -79,9 +123,13 @@ bool HarmonicLimits::exceeds(double percent, double limit) {
 }
 
 QList<Exceedance> HarmonicLimits::exceedances(const HarmonicSpectrum& spectrum,
-                                              HarmonicStandard standard) {
+                                              HarmonicStandard standard,
+                                              const std::array<bool, 3>& phases,
+                                              const CurrentBasis& basis) {
     QList<Exceedance> over;
     for (int phase = 0; phase < 3; ++phase) {
+        if (!phases[std::size_t(phase)])
+            continue;
         const ThdResult thd =
             harmonicThd(spectrum, HarmonicQuantity::Voltage, phase, thdLastOrder(standard));
         if (thd.percent && exceeds(*thd.percent, thdLimit(standard)))
@@ -91,6 +139,26 @@ QList<Exceedance> HarmonicLimits::exceedances(const HarmonicSpectrum& spectrum,
             const auto pct = spectrum.percent(HarmonicQuantity::Voltage, phase, order);
             if (limit && pct && exceeds(*pct, *limit))
                 over.append({phase, order, *pct, *limit});
+        }
+    }
+    if (standard != HarmonicStandard::Ieee519 || !basis.valid())
+        return over;
+    const auto I = HarmonicQuantity::Current;
+    for (int phase = 0; phase < 3; ++phase) {
+        if (!phases[std::size_t(phase)])
+            continue;
+        const ThdResult tdd = harmonicTdd(spectrum, phase, basis.loadAmps);
+        const double tddMax = tddLimit(basis.iscOverIl);
+        if (tdd.percent && exceeds(*tdd.percent, tddMax))
+            over.append({phase, 0, *tdd.percent, tddMax, I});
+        for (int order = 2; order <= TddLastOrder; ++order) {
+            const auto limit = currentLimit(basis.iscOverIl, order);
+            const auto amps = spectrum.magnitude(I, phase, order);
+            if (!limit || !amps)
+                continue;
+            const double ofLoad = *amps / basis.loadAmps * 100;
+            if (exceeds(ofLoad, *limit))
+                over.append({phase, order, ofLoad, *limit, I});
         }
     }
     return over;

@@ -1,6 +1,7 @@
 #include "HarmonicSpectrum.h"
 
 #include "LiveReading.h"
+#include "PanelRules.h"
 
 #include <cmath>
 
@@ -19,9 +20,33 @@ HarmonicOrderValues HarmonicOrderValues::fromReading(const LiveReading& r) {
     return v;
 }
 
-void HarmonicSpectrum::set(int order, const HarmonicOrderValues& values) {
-    if (order >= FirstOrder && order <= LastOrder)
-        orders_[std::size_t(order)] = values;
+void HarmonicSpectrum::set(int order, const HarmonicOrderValues& values, const QDateTime& readAt,
+                           int wiring) {
+    if (order < FirstOrder || order > LastOrder)
+        return;
+    orders_[std::size_t(order)] = values;
+    readAt_[std::size_t(order)] = readAt;
+    wiring_[std::size_t(order)] = wiring;
+}
+
+QDateTime HarmonicSpectrum::readAt(int order) const {
+    return has(order) ? readAt_[std::size_t(order)] : QDateTime();
+}
+
+int HarmonicSpectrum::wiring(int order) const {
+    return has(order) ? wiring_[std::size_t(order)] : -1;
+}
+
+std::array<bool, 3> wiringPhases(int wiring) {
+    if (wiring < 0)
+        return {true, true, true};
+    const WiringView view = PanelRules::wiringFor(std::uint8_t(wiring));
+    return {true, view.u2Shown, view.u3Shown};
+}
+
+QString wiringName(int wiring) {
+    return wiring < 0 ? QStringLiteral("unknown")
+                      : PanelRules::wiringFor(std::uint8_t(wiring)).wireText;
 }
 
 std::optional<HarmonicOrderValues> HarmonicSpectrum::at(int order) const {
@@ -79,5 +104,49 @@ ThdResult harmonicThd(const HarmonicSpectrum& spectrum, HarmonicQuantity quantit
     }
     if (any)
         result.percent = std::sqrt(sum);
+    return result;
+}
+
+ThdResult harmonicTdd(const HarmonicSpectrum& spectrum, int phase, double loadAmps) {
+    ThdResult result;
+    if (loadAmps <= 0)
+        return result;
+    double sum = 0;
+    bool any = false;
+    for (int order = 2; order <= 50; ++order) {
+        const auto amps = spectrum.magnitude(HarmonicQuantity::Current, phase, order);
+        if (!amps) {
+            result.missingOrders << order;
+            continue;
+        }
+        any = true;
+        sum += *amps * *amps;
+    }
+    if (any)
+        result.percent = std::sqrt(sum) / loadAmps * 100;
+    return result;
+}
+
+ThdResult harmonicKFactor(const HarmonicSpectrum& spectrum, int phase) {
+    ThdResult result;
+    const auto fundamental = spectrum.percent(HarmonicQuantity::Current, phase, 1);
+    if (!fundamental) {
+        result.missingOrders << 1;
+        return result;
+    }
+    double weighted = 0, sum = 0;
+    for (int order = 1; order <= HarmonicSpectrum::LastOrder; ++order) {
+        const auto pct = spectrum.percent(HarmonicQuantity::Current, phase, order);
+        if (!pct) {
+            result.missingOrders << order;
+            continue;
+        }
+        const double share = *pct * *pct;
+        weighted += share * order * order;
+        sum += share;
+    }
+    // No current at all: a K-factor of 1, a load without harmonics, would claim too much.
+    if (sum > 0)
+        result.percent = weighted / sum;
     return result;
 }

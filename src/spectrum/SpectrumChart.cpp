@@ -1,6 +1,7 @@
 #include "SpectrumChart.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcustomplot.h>
 
 namespace {
@@ -14,7 +15,11 @@ const QColor LimitMark(235, 130, 0);
 } // namespace
 
 double SpectrumChart::barKey(int order, int phase) {
-    return order + (phase - 1) * BarWidth;
+    return barKey(order, phase, 3);
+}
+
+double SpectrumChart::barKey(int order, int slot, int shown) {
+    return order + (slot - (shown - 1) / 2.0) * BarWidth;
 }
 
 SpectrumChart::SpectrumChart(HarmonicQuantity quantity, QWidget* parent)
@@ -56,51 +61,87 @@ SpectrumChart::SpectrumChart(HarmonicQuantity quantity, QWidget* parent)
     limitMarks_->setLineStyle(QCPGraph::lsLine);
     limitMarks_->setPen(QPen(LimitMark, 2.5));
 
+    // Every order labelled: odd ones on the first row, even ones under them, so that two-digit
+    // numbers never run into each other.
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    for (int order = 3; order <= HarmonicSpectrum::LastOrder; order += 2)
-        ticker->addTick(order, QString::number(order));
+    for (int order = 2; order <= HarmonicSpectrum::LastOrder; ++order)
+        ticker->addTick(order, order % 2 ? QString::number(order)
+                                         : QStringLiteral("\n") + QString::number(order));
     plot_->xAxis->setTicker(ticker);
     plot_->xAxis->setSubTicks(false);
     plot_->xAxis->setLabel(QStringLiteral("Order"));
     plot_->xAxis->setRange(1.4, HarmonicSpectrum::LastOrder + 0.6);
+    plot_->xAxis->setTickLabelFont(QFont(font().family(), 7));
+    // The legend in a row of its own between the title and the plot: it never covers a bar.
     plot_->legend->setVisible(true);
     plot_->legend->setFont(QFont(font().family(), 8));
-    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
-    setMinimumHeight(220);
+    plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot_->legend->setBorderPen(Qt::NoPen);
+    plot_->axisRect()->insetLayout()->take(plot_->legend);
+    plot_->plotLayout()->insertRow(1);
+    plot_->plotLayout()->addElement(1, 0, plot_->legend);
+    plot_->legend->setMargins(QMargins(4, 0, 4, 0));
+    plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+    setMinimumHeight(240);
 }
 
 void SpectrumChart::show(const HarmonicSpectrum& spectrum, bool percent,
-                         std::optional<HarmonicStandard> limits) {
+                         std::optional<HarmonicStandard> limits, const std::array<bool, 3>& phases,
+                         const CurrentBasis& basis) {
     const bool voltage = quantity_ == HarmonicQuantity::Voltage;
-    // The tables are for the supply voltage.
-    const bool withLimits = voltage && limits.has_value();
+    // Voltages against the chosen table; currents only against IEEE 519's, in percent of IL.
+    const bool withLimits =
+        limits.has_value() && (voltage || (*limits == HarmonicStandard::Ieee519 && basis.valid()));
     const HarmonicStandard standard = limits.value_or(HarmonicStandard::En50160);
+    const auto overLimit = [&](int phase, int order) {
+        if (!withLimits)
+            return false;
+        if (voltage) {
+            const auto limit = HarmonicLimits::individual(standard, order);
+            const auto pct = spectrum.percent(quantity_, phase, order);
+            return limit && pct && HarmonicLimits::exceeds(*pct, *limit);
+        }
+        const auto limit = HarmonicLimits::currentLimit(basis.iscOverIl, order);
+        const auto amps = spectrum.magnitude(quantity_, phase, order);
+        return limit && amps && HarmonicLimits::exceeds(*amps / basis.loadAmps * 100, *limit);
+    };
     QVector<double> overKeys, overValues, markKeys, markValues;
     double top = 0;
+    // Built anew in a fixed order: the phases, then what is over the limit, then the limit.
+    plot_->legend->clearItems();
+    const int shown = int(std::count(phases.begin(), phases.end(), true));
+    int slot = 0;
     for (int k = 0; k < 3; ++k) {
+        QCPBars* bars = bars_[std::size_t(k)];
+        // A phase the wiring does not have is left out, legend entry and all.
+        if (!phases[std::size_t(k)]) {
+            bars->data()->clear();
+            bars->setVisible(false);
+            continue;
+        }
+        bars->setVisible(true);
+        bars->addToLegend();
         QVector<double> keys, values;
         for (int order = 2; order <= HarmonicSpectrum::LastOrder; ++order) {
-            const auto pct = spectrum.percent(quantity_, k, order);
-            const auto value = percent ? pct : spectrum.magnitude(quantity_, k, order);
+            const auto value = percent ? spectrum.percent(quantity_, k, order)
+                                       : spectrum.magnitude(quantity_, k, order);
             if (!value)
                 continue;
-            const auto limit =
-                withLimits ? HarmonicLimits::individual(standard, order) : std::nullopt;
-            const bool over = limit && HarmonicLimits::exceeds(*pct, *limit);
-            (over ? overKeys : keys) << barKey(order, k);
+            const bool over = overLimit(k, order);
+            (over ? overKeys : keys) << barKey(order, slot, shown);
             (over ? overValues : values) << *value;
             top = qMax(top, *value);
         }
-        bars_[std::size_t(k)]->setData(keys, values, true);
+        bars->setData(keys, values, true);
+        ++slot;
     }
     over_->setData(overKeys, overValues, true);
     over_->setVisible(!overKeys.isEmpty());
-    over_->addToLegend();
-    if (overKeys.isEmpty())
-        over_->removeFromLegend();
+    if (!overKeys.isEmpty())
+        over_->addToLegend();
 
     // A mark across the bars of each order the table covers, each one apart from the next.
-    if (withLimits && percent) {
+    if (withLimits && percent && voltage) {
         for (int order = 2; order <= HarmonicSpectrum::LastOrder; ++order) {
             const auto limit = HarmonicLimits::individual(standard, order);
             if (!limit)
@@ -113,9 +154,7 @@ void SpectrumChart::show(const HarmonicSpectrum& spectrum, bool percent,
     }
     limitMarks_->setData(markKeys, markValues, true);
     limitMarks_->setVisible(!markKeys.isEmpty());
-    if (markKeys.isEmpty())
-        limitMarks_->removeFromLegend();
-    else
+    if (!markKeys.isEmpty())
         limitMarks_->addToLegend();
 
     plot_->yAxis->setLabel(percent ? QStringLiteral("% of fundamental")

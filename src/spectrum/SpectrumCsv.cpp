@@ -7,6 +7,7 @@ QStringList SpectrumCsv::header() {
     for (int k = 1; k <= 3; ++k)
         names << QStringLiteral("V%1 (V)").arg(k) << QStringLiteral("V%1 (%)").arg(k)
               << QStringLiteral("I%1 (A)").arg(k) << QStringLiteral("I%1 (%)").arg(k);
+    names << QStringLiteral("Read at") << QStringLiteral("Wiring");
     return names;
 }
 
@@ -24,6 +25,11 @@ QStringList SpectrumCsv::row(const HarmonicSpectrum& spectrum, int order) {
                << QString::number(values->amps[k], 'f', 1)
                << QString::number(values->ampPercent[k], 'f', 2);
     }
+    const QDateTime readAt = spectrum.readAt(order);
+    fields << (readAt.isValid() ? readAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                                : QString())
+           << (values && spectrum.wiring(order) >= 0 ? wiringName(spectrum.wiring(order))
+                                                     : QString());
     return fields;
 }
 

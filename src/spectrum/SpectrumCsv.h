@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // A spectrum as CSV, written alike by the window's Export and the command line: one row per order
-// 1..63, "Order", then for each phase its voltage in V and in %, its current in A and in %.
+// 1..63, "Order", then for each phase its voltage in V and in %, its current in A and in %, then
+// the PC's local time the order was read ("Read at", to the millisecond) and the meter's wiring.
 // An order that did not arrive keeps its row with empty values, so that a gap is seen as one.
 class SpectrumCsv {
 public:

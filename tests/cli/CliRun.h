@@ -25,12 +25,15 @@ struct CliRun {
     };
 
     // "COM 1" stands for the simulator; no other device of the machine is visible.
-    CliRun(SimOnPty& sim, const QStringList& arguments, const Output& output = {}) {
+    CliRun(SimOnPty& sim, const QStringList& arguments, const Output& output = {})
+        : CliRun(sim.path(), arguments, output) {}
+    // "COM 1" stands for `device`, such as a simulator that can be unplugged.
+    CliRun(const QString& device, const QStringList& arguments, const Output& output = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : env.keys())
             if (name.startsWith(QLatin1String("TARNWELL_COM")))
                 env.remove(name);
-        env.insert(QStringLiteral("TARNWELL_COM1"), sim.path());
+        env.insert(QStringLiteral("TARNWELL_COM1"), device);
         process.setProcessEnvironment(env);
         if (!output.file.isEmpty())
             process.setStandardOutputFile(output.file);

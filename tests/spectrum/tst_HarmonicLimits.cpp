@@ -1,6 +1,11 @@
 #include "HarmonicLimits.h"
+#include "SpectrumFigures.h"
+#include "SpectrumSettings.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +25,27 @@ HarmonicSpectrum spectrumWith(const QList<QPair<int, double>>& orders) {
     return s;
 }
 
+// Phase 1's current: the fundamental and the orders given, in amperes (percent of it alongside).
+HarmonicSpectrum currentsWith(double fundamental, const QList<QPair<int, double>>& orders) {
+    HarmonicSpectrum s;
+    for (int n = 1; n <= 63; ++n) {
+        HarmonicOrderValues v;
+        v.voltPercent[0] = n == 1 ? 100 : 0;
+        v.amps[0] = n == 1 ? fundamental : 0;
+        v.ampPercent[0] = n == 1 ? 100 : 0;
+        s.set(n, v);
+    }
+    for (const auto& [order, amps] : orders) {
+        HarmonicOrderValues v = *s.at(order);
+        v.amps[0] = amps;
+        v.ampPercent[0] = amps / fundamental * 100;
+        s.set(order, v);
+    }
+    return s;
+}
+
+constexpr std::array<bool, 3> FirstPhase{true, false, false};
+
 } // namespace
 
 class HarmonicLimitsTest : public QObject {
@@ -31,6 +57,11 @@ private slots:
     void exceedsOnlyAboveTheLimit_data();
     void exceedsOnlyAboveTheLimit();
     void exceedancesListTheThdThenTheOrdersOverTheirLimit();
+    void ieeeCurrentLimits_data();
+    void ieeeCurrentLimits();
+    void tddAndKFactorOfACurrent();
+    void ieeeJudgesItsOwnThdToOrder50AndSaysSoOnce();
+    void limitsChosenAreReadBackAndNonsenseFallsBack();
 };
 
 using Standard = HarmonicStandard;
@@ -119,6 +150,118 @@ void HarmonicLimitsTest::exceedancesListTheThdThenTheOrdersOverTheirLimit() {
     const HarmonicSpectrum at8 = spectrumWith({{3, 4.8}, {5, 6.4}});          // 3-4-5: 8.0
     QVERIFY(HarmonicLimits::exceedances(at8, Standard::Ieee519).size() == 1); // order 5 only
     QCOMPARE(HarmonicLimits::exceedances(at8, Standard::Ieee519).front().order, 5);
+}
+
+void HarmonicLimitsTest::ieeeCurrentLimits_data() {
+    QTest::addColumn<double>("ratio"); // Isc/IL
+    QTest::addColumn<int>("order");
+    QTest::addColumn<double>("limit"); // -1: none
+    QTest::addColumn<double>("tdd");
+    QTest::newRow("below 20, order 3") << 10.0 << 3 << 4.0 << 5.0;
+    QTest::newRow("below 20, order 2 a quarter of orders 3-10") << 10.0 << 2 << 1.0 << 5.0;
+    QTest::newRow("just below 20, order 11") << 19.9 << 11 << 2.0 << 5.0;
+    QTest::newRow("20 starts the second row") << 20.0 << 5 << 7.0 << 8.0;
+    QTest::newRow("second row, even order 4") << 20.0 << 4 << 1.75 << 8.0;
+    QTest::newRow("second row, order 35") << 49.9 << 35 << 0.5 << 8.0;
+    QTest::newRow("50 to 100, order 17") << 50.0 << 17 << 4.0 << 12.0;
+    QTest::newRow("100 to 1000, order 23") << 100.0 << 23 << 2.0 << 15.0;
+    QTest::newRow("100 to 1000, order 34 (even, 23-34)") << 999.0 << 34 << 0.5 << 15.0;
+    QTest::newRow("1000 and above, order 49") << 1000.0 << 49 << 1.4 << 20.0;
+    QTest::newRow("1000 and above, order 50") << 5000.0 << 50 << 0.35 << 20.0;
+    QTest::newRow("no limit above order 50") << 1000.0 << 51 << -1.0 << 20.0;
+    QTest::newRow("none for the fundamental") << 10.0 << 1 << -1.0 << 5.0;
+}
+
+void HarmonicLimitsTest::ieeeCurrentLimits() {
+    QFETCH(double, ratio);
+    QFETCH(int, order);
+    QFETCH(double, limit);
+    QFETCH(double, tdd);
+    const auto got = HarmonicLimits::currentLimit(ratio, order);
+    if (limit < 0)
+        QVERIFY(!got.has_value());
+    else
+        QCOMPARE(got, std::optional<double>(limit));
+    QCOMPARE(HarmonicLimits::tddLimit(ratio), tdd);
+}
+
+void HarmonicLimitsTest::tddAndKFactorOfACurrent() {
+    // 100 A fundamental, 20 A at order 5, 10 A at order 7; IL 200 A at Isc/IL 30.
+    const HarmonicSpectrum s = currentsWith(100, {{5, 20}, {7, 10}});
+    const ThdResult tdd = harmonicTdd(s, 0, 200);
+    QVERIFY(tdd.complete());
+    QCOMPARE(qRound(*tdd.percent * 100), qRound(std::sqrt(500.0) / 200 * 100 * 100)); // 11.18 %
+    // Of the fundamental, the same currents are a THD of 22.36 %: TDD is of IL, not of I1.
+    QCOMPARE(qRound(*harmonicThd(s, HarmonicQuantity::Current, 0, 50).percent * 100), 2236);
+    const ThdResult k = harmonicKFactor(s, 0);
+    QCOMPARE(qRound(*k.percent * 1000), qRound((1 + 0.04 * 25 + 0.01 * 49) / 1.05 * 1000));
+    QVERIFY(!harmonicTdd(s, 0, 0).percent); // no IL, no TDD
+
+    const CurrentBasis basis{30, 200};
+    const auto I = HarmonicQuantity::Current;
+    // Order 5 is 10 % of IL over 7 %, order 7 at 5 % is within; TDD over its 8 %.
+    QCOMPARE(HarmonicLimits::exceedances(s, Standard::Ieee519, FirstPhase, basis),
+             (QList<Exceedance>{{0, 0, *tdd.percent, 8.0, I}, {0, 5, 10.0, 7.0, I}}));
+    // Not judged without IL, nor under EN 50160, which has no current limits.
+    QVERIFY(HarmonicLimits::exceedances(s, Standard::Ieee519, FirstPhase, {30, 0}).isEmpty());
+    QVERIFY(HarmonicLimits::exceedances(s, Standard::En50160, FirstPhase, basis).isEmpty());
+    const QStringList lines =
+        SpectrumFigures::verdictLines(s, Standard::Ieee519, FirstPhase, basis);
+    QCOMPARE(lines.mid(0, 2),
+             (QStringList{QStringLiteral("I1 TDD: 11.18 % of IL over the IEEE 519 limit of 8.00 %"),
+                          QStringLiteral("I1 order 5: 10.00 % of IL over the IEEE 519 limit of "
+                                         "7.00 %")}));
+    // Figures of the phases the wiring has only.
+    const QList<FigureRow> rows = SpectrumFigures::rows(s, Standard::Ieee519, FirstPhase, basis);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].name, QStringLiteral("I1"));
+    QCOMPARE(rows[1].tdd.text, QStringLiteral("11.18 %"));
+    QVERIFY(rows[1].tdd.over);
+    QCOMPARE(rows[1].kFactor.text, QStringLiteral("2.4"));
+}
+
+void HarmonicLimitsTest::ieeeJudgesItsOwnThdToOrder50AndSaysSoOnce() {
+    // Orders 3 and 5 at 4 %: THD to 50 is 5.66 %; orders 51-63 at 2 % take THD to 63 to 9.17 %.
+    QList<QPair<int, double>> orders{{3, 4.0}, {5, 4.0}};
+    for (int order = 51; order <= 63; ++order)
+        orders.append({order, 2.0});
+    const HarmonicSpectrum s = spectrumWith(orders);
+    QVERIFY(*harmonicThd(s, HarmonicQuantity::Voltage, 0, 63).percent > 8.0);
+    QCOMPARE(HarmonicLimits::exceedances(s, Standard::Ieee519, FirstPhase), QList<Exceedance>{});
+
+    const QList<FigureRow> rows = SpectrumFigures::rows(s, Standard::Ieee519, FirstPhase, {});
+    QCOMPARE(SpectrumFigures::judgedHeading(Standard::Ieee519), QStringLiteral("THD 2-50"));
+    QCOMPARE(rows[0].judged.text, QStringLiteral("5.66 %"));
+    QVERIFY(!rows[0].judged.over);
+    QVERIFY(rows[0].judged.within);
+    QCOMPARE(rows[0].thd63.text, QStringLiteral("9.17 %"));
+    QVERIFY(!rows[0].thd63.over); // shown, never judged
+    QCOMPARE(SpectrumFigures::verdictLines(s, Standard::Ieee519, FirstPhase, {}),
+             (QStringList{QStringLiteral("Every voltage order within the IEEE 519 limits "
+                                         "(snapshot, indicative)."),
+                          QStringLiteral("Currents not judged: enter Isc/IL and IL.")}));
+    // A THD over its limit is said in the table and in the list alike.
+    const HarmonicSpectrum over = spectrumWith({{3, 4.9}, {5, 4.9}, {7, 4.9}});
+    const QList<FigureRow> overRows =
+        SpectrumFigures::rows(over, Standard::Ieee519, FirstPhase, {});
+    QVERIFY(overRows[0].judged.over);
+    QCOMPARE(SpectrumFigures::verdictLines(over, Standard::Ieee519, FirstPhase, {}).first(),
+             QStringLiteral("U1 THD to order 50: 8.49 % over the IEEE 519 limit of 8.00 %"));
+}
+
+void HarmonicLimitsTest::limitsChosenAreReadBackAndNonsenseFallsBack() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("t.ini")), QSettings::IniFormat);
+    QCOMPARE(SpectrumSettings::load(settings), SpectrumSettings{}); // EN 50160, no basis
+    for (const SpectrumSettings& s :
+         {SpectrumSettings{Standard::Ieee519, {35, 120.5}}, SpectrumSettings{std::nullopt, {}}}) {
+        s.save(settings);
+        QCOMPARE(SpectrumSettings::load(settings), s);
+    }
+    settings.setValue(QStringLiteral("spectrum/limits"), QStringLiteral("IEC 9999"));
+    settings.setValue(QStringLiteral("spectrum/iscOverIl"), QStringLiteral("lots"));
+    settings.setValue(QStringLiteral("spectrum/loadAmps"), -5);
+    QCOMPARE(SpectrumSettings::load(settings), SpectrumSettings{});
 }
 
 QTEST_GUILESS_MAIN(HarmonicLimitsTest)

@@ -34,6 +34,8 @@ private slots:
     void ordersOutsideOneTo63AreNotKept();
     void harmonicBlockIsScaledFromTheMetersCounts();
     void csvHasOneRowPerOrderAndEmptyCellsForAMissingOne();
+    void phasesOfEachWiring_data();
+    void phasesOfEachWiring();
 };
 
 void HarmonicSpectrumTest::thdIsTheRootOfTheSquaredOrders_data() {
@@ -107,16 +109,43 @@ void HarmonicSpectrumTest::csvHasOneRowPerOrderAndEmptyCellsForAMissingOne() {
     v.voltPercent = {2.79, 2.75, 2.8};
     v.amps = {2.1, 2, 2.2};
     v.ampPercent = {14.19, 14, 14.5};
-    s.set(5, v);
+    s.set(5, v, QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30, 125)), 0);
+    s.set(6, v); // read without a time or wiring known
+    // The columns that were there first keep their places; time and wiring follow them.
     QCOMPARE(SpectrumCsv::header().join(u','),
              QStringLiteral("Order,V1 (V),V1 (%),I1 (A),I1 (%),V2 (V),V2 (%),I2 (A),I2 (%),"
-                            "V3 (V),V3 (%),I3 (A),I3 (%)"));
+                            "V3 (V),V3 (%),I3 (A),I3 (%),Read at,Wiring"));
     const QList<QByteArray> lines = SpectrumCsv::lines(s);
     QCOMPARE(lines.size(), 64);
-    QCOMPARE(lines[5],
-             QByteArray("5,6.4,2.79,2.1,14.19,6.3,2.75,2.0,14.00,6.5,2.80,2.2,14.50\r\n"));
-    QCOMPARE(lines[4], QByteArray("4,,,,,,,,,,,,\r\n"));
+    QCOMPARE(lines[5], QByteArray("5,6.4,2.79,2.1,14.19,6.3,2.75,2.0,14.00,6.5,2.80,2.2,14.50,"
+                                  "2026-03-04 10:20:30.125,1P2W\r\n"));
+    QVERIFY(lines[6].endsWith(",14.50,,\r\n"));
+    QCOMPARE(lines[4], QByteArray("4,,,,,,,,,,,,,,\r\n"));
     QCOMPARE(lines[63].left(3), QByteArray("63,"));
+}
+
+void HarmonicSpectrumTest::phasesOfEachWiring_data() {
+    QTest::addColumn<int>("wiring");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("phases"); // "1" for phase 1 shown, "0" left out
+    QTest::newRow("1P2W") << 0 << QStringLiteral("1P2W") << QStringLiteral("100");
+    QTest::newRow("1P3W") << 1 << QStringLiteral("1P3W") << QStringLiteral("110");
+    QTest::newRow("3P3W2M") << 2 << QStringLiteral("3P3W2M") << QStringLiteral("110");
+    QTest::newRow("3P3W3M") << 3 << QStringLiteral("3P3W3M") << QStringLiteral("111");
+    QTest::newRow("3P4W") << 4 << QStringLiteral("3P4W") << QStringLiteral("111");
+    QTest::newRow("unknown") << -1 << QStringLiteral("unknown") << QStringLiteral("111");
+}
+
+void HarmonicSpectrumTest::phasesOfEachWiring() {
+    QFETCH(int, wiring);
+    QFETCH(QString, name);
+    QFETCH(QString, phases);
+    QCOMPARE(wiringName(wiring), name);
+    const auto shown = wiringPhases(wiring);
+    QString got;
+    for (bool p : shown)
+        got += p ? u'1' : u'0';
+    QCOMPARE(got, phases);
 }
 
 QTEST_GUILESS_MAIN(HarmonicSpectrumTest)
