@@ -82,13 +82,11 @@ std::pair<double, double> cpuRound(const MosquittoBroker& broker, const QString&
 }
 
 QByteArray sampleReading(int n) {
-    QStringList columns, cells;
-    for (int i = 0; i < 31; ++i) {
-        columns << QStringLiteral("Q%1 (V)").arg(i);
-        cells << QString::number(230.0 + 0.1 * ((n + i) % 50), 'f', 1);
-    }
-    return ReadingJson::build(QStringLiteral("2026-05-24T15:30:52+02:00"), QStringLiteral("3P4W"),
-                              columns, cells);
+    Quantities::Counts counts;
+    for (int i = 0; i < Quantities::Count; ++i)
+        counts[std::size_t(i)] = float(2300 + (n + i) % 50);
+    return ReadingJson::build(QDateTime(QDate(2026, 5, 24), QTime(15, 30, 52)),
+                              QStringLiteral("3P4W"), counts);
 }
 
 // 1000 readings queued before the broker is there; ms from its acceptance to the last ack.

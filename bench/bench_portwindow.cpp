@@ -92,15 +92,16 @@ int main(int argc, char** argv) {
     std::vector<double> figure, floor;
     // One of each first, so that fonts and styles are loaded before anything is counted.
     startUpMs(bareDialog);
-    startUpMs([&] { return new Port_frm(session, ports, QString()); });
+    startUpMs([&] { return new Port_frm(session.ui, session.PortNumber, ports, QString()); });
     for (int turn = 0; turn < Turns; ++turn) {
         floor.push_back(startUpMs(bareDialog));
-        figure.push_back(startUpMs([&] { return new Port_frm(session, ports, QString()); }));
+        figure.push_back(startUpMs(
+            [&] { return new Port_frm(session.ui, session.PortNumber, ports, QString()); }));
     }
     if (qEnvironmentVariableIsSet("BENCH_PARTS")) {
         QElapsedTimer t;
         t.start();
-        auto* w = new Port_frm(session, ports, QString());
+        auto* w = new Port_frm(session.ui, session.PortNumber, ports, QString());
         std::printf("parts: construct %.2f ms\n", t.nsecsElapsed() / 1e6);
         t.restart();
         w->show();
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     for (int turn = 0; turn < 5; ++turn) {
         QElapsedTimer t;
         t.start();
-        auto* w = new Port_frm(session, ports, QString());
+        auto* w = new Port_frm(session.ui, session.PortNumber, ports, QString());
         w->show();
         auto* label = w->findChild<QLabel*>(QStringLiteral("DeviceLbl"));
         while (!label->text().contains(QChar(0x2192)))

@@ -221,7 +221,8 @@ int main(int argc, char* argv[]) {
         QElapsedTimer t;
         t.start();
         const ListFileReader::Result read = ListFileReader::OpenListFile(path);
-        const ReportFigures f = ReportStatistics::compute(read.table, {path, false});
+        const ReportFigures f =
+            ReportStatistics::compute(read.table, {path, TableKind::RealTimeList});
         report.push_back(double(t.nsecsElapsed()) / 1e6);
         check += f.samples + f.peakKw.value_or(0);
 

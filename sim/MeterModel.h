@@ -115,6 +115,11 @@ public:
     // The simulated installation.
     PhaseLoad load(int phase) const { return loads_.at(phase); }
     void setLoad(int phase, const PhaseLoad& load) { loads_.at(phase) = load; }
+    void setLoads(const std::array<PhaseLoad, 3>& loads) { loads_ = loads; }
+    // How the meter is connected to it: hookup mistakes change what the live frame reports
+    // (never what the logger recorded earlier).
+    const Hookup& hookup() const { return hookup_; }
+    void setHookup(const Hookup& hookup) { hookup_ = hookup; }
     // Its harmonic content, which the harmonic and THD pages report.
     const HarmonicProfile& harmonics() const { return harmonics_; }
     void setHarmonics(const HarmonicProfile& profile) { harmonics_ = profile; }
@@ -148,6 +153,12 @@ public:
     void setPause(int afterBytes, int ms);
     int pauseMs() const { return pauseMs_; }
 
+    // Called with every frame the meter receives, before it answers it: a test switches a fault
+    // on or off at a chosen moment of a run (say, when order 10 is selected).
+    void setFrameObserver(std::function<void(const QByteArray& frame)> observer) {
+        observer_ = std::move(observer);
+    }
+
     // The live frame the meter would send now, before any fault is applied.
     QByteArray liveFrame();
 
@@ -177,7 +188,8 @@ private:
     std::uint8_t harmonicPhase_ = 0;
     std::uint8_t intervalIndex_ = 0;
 
-    std::array<PhaseLoad, 3> loads_;
+    std::array<PhaseLoad, 3> loads_ = LoadModel::usualLoads();
+    Hookup hookup_;
     HarmonicProfile harmonics_;
     double noise_ = 0.003;
     QRandomGenerator random_{20160707};
@@ -192,6 +204,7 @@ private:
     int pauseMs_ = 0;
 
     QByteArray pending_;
+    std::function<void(const QByteArray&)> observer_;
     std::optional<LiveValues> held_;   // frozen by HOLD
     std::optional<LiveValues> maxima_; // largest magnitudes since MAX was pressed
 };

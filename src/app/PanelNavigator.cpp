@@ -7,15 +7,19 @@
 #include "ListFileOpener.h"
 #include "LiveGraphs.h"
 #include "LoggerFlows.h"
+#include "NormalPic.h"
 #include "NoticeBar.h"
 #include "Panel.h"
 #include "PcRecorder.h"
+#include "PhasorWindow.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "Session.h"
-#include "SpectrumFrm.h"
+#include "SpectrumWindow.h"
 #include "ToolbarIcons.h"
+#include "Twips.h"
 #include "UiServices.h"
+#include "WindowOpenerSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,10 +33,6 @@
 #include <QToolButton>
 
 namespace {
-constexpr int twips(int value) {
-    return value / 15;
-}
-
 struct Entry {
     const char* key;
     const char* tooltip;
@@ -51,12 +51,14 @@ constexpr Entry Toolbar[] = {
     {"Help", "Help"},
     // Enabled while the meter shows its harmonic page.
     {"Spectrum", "Harmonic Spectrum"},
+    {"Phasor", "Phasor Diagram"},
 };
 } // namespace
 
 PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     : QObject(&panel), session_(session), panel_(panel) {
     setObjectName(QStringLiteral("PanelNavigator"));
+    installWindowOpeners(session_);
     buildToolbar();
     buildManualPanel();
     setHandler(QStringLiteral("Sampling"), [this] { openSampling(); });
@@ -97,17 +99,43 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     };
     connect(&panel_, &Panel::liveReadingShown, this, followPage);
     followPage();
+
+    // The phasor diagram and wiring check: from the toolbar or the normal page.
+    setHandler(QStringLiteral("Phasor"), [this] { openPhasors(); });
+    connect(panel_.normalPic(), &NormalPic::phasorRequested, this, &PanelNavigator::openPhasors);
 }
 
-SpectrumFrm* PanelNavigator::spectrumFrm() const {
+PhasorWindow* PanelNavigator::phasorWindow() const {
+    return phasors_;
+}
+
+void PanelNavigator::openPhasors() {
+    // One phasor window: a second press brings it forward.
+    if (!phasors_) {
+        phasors_ = new PhasorWindow(session_, &panel_);
+        phasors_->setAttribute(Qt::WA_DeleteOnClose);
+        // It fills at the next tick: the reading as it stands may be no reading at all yet.
+        PhasorWindow* window = phasors_;
+        connect(&panel_, &Panel::liveReadingShown, window,
+                [this, window] { window->showReading(session_.liveReading); });
+        connect(&panel_, &Panel::tickEnded, window, &PhasorWindow::setMeterAnswering);
+    }
+    phasors_->show();
+    phasors_->raise();
+    phasors_->activateWindow();
+}
+
+SpectrumWindow* PanelNavigator::spectrumFrm() const {
     return spectrum_;
 }
 
 void PanelNavigator::openSpectrum() {
     // One spectrum window: a second press brings it forward with its sweep.
     if (!spectrum_) {
-        spectrum_ = new SpectrumFrm(session_, &panel_);
+        spectrum_ = new SpectrumWindow(session_, &panel_);
         spectrum_->setAttribute(Qt::WA_DeleteOnClose);
+        // The meter's own THD-F beside the sweep's, with the time its THD page showed it.
+        connect(&panel_, &Panel::liveReadingShown, spectrum_, &SpectrumWindow::meterReadingShown);
     }
     spectrum_->show();
     spectrum_->raise();
@@ -234,13 +262,14 @@ void PanelNavigator::buildManualPanel() {
     PicManual->setFrameStyle(QFrame::Panel | QFrame::Raised);
     PicManual->setLineWidth(2);
     PicManual->setAutoFillBackground(true);
-    PicManual->resize(twips(1455), twips(840));
+    PicManual->resize(Twips::px(1455), Twips::px(840));
 
     const char* captions[] = {"English", "Other"};
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(QLatin1String(captions[i]), PicManual);
         option->setObjectName(QStringLiteral("OptManual_%1").arg(i));
-        option->setGeometry(twips(105), twips(90 + i * 345), twips(1245), twips(300));
+        option->setGeometry(Twips::px(105), Twips::px(90 + i * 345), Twips::px(1245),
+                            Twips::px(300));
         option->setAutoFillBackground(true);
         connect(option, &QRadioButton::clicked, this, [this, i] { OptManual_Click(i); });
         OptManual.push_back(option);
@@ -252,11 +281,11 @@ void PanelNavigator::buildManualPanel() {
 void PanelNavigator::showManualPanel() {
     // Just below the Help button, inside the window.
     QWidget* host = PicManual->parentWidget();
-    int left = twips(120);
+    int left = Twips::px(120);
     if (QWidget* help = panel_.toolbar()->widgetForAction(action(QStringLiteral("Help"))))
         left = host->mapFromGlobal(help->mapToGlobal(QPoint(0, 0))).x();
     left = qBound(0, left, qMax(0, host->width() - PicManual->width()));
-    PicManual->move(left, twips(60));
+    PicManual->move(left, Twips::px(60));
     PicManual->show();
     PicManual->raise();
 }

@@ -10,15 +10,17 @@ class KeyPanel_frm;
 class LoggerFlows;
 class Panel;
 class PcRecorder;
+class PhasorWindow;
 class QAction;
 class QFrame;
 class QRadioButton;
 class QWidget;
 class Session;
-class SpectrumFrm;
+class SpectrumWindow;
 
-// The main window's toolbar: its ten buttons and the spectrum's, the dispatch on their keys, the
-// rule that a window already open is closed and opened afresh, and the manual panel.
+// The main window's toolbar: its ten buttons, the spectrum's and the phasors', the dispatch on
+// their keys, the rule that a window already open is closed and opened afresh, and the manual
+// panel.
 //
 // A button whose window does not exist in this build is shown disabled. Whoever brings that
 // window attaches its flow with setHandler(), which enables the button.
@@ -51,7 +53,11 @@ public:
     // The harmonic spectrum window, opened (or brought forward) by the harmonic page's Spectrum
     // button and the toolbar's.
     void openSpectrum();
-    SpectrumFrm* spectrumFrm() const;
+    SpectrumWindow* spectrumFrm() const;
+    // The phasor window, opened (or brought forward) by the toolbar and the normal page; it
+    // follows every reading the main window shows.
+    void openPhasors();
+    PhasorWindow* phasorWindow() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,5 +87,6 @@ private:
     PcRecorder* recorder_ = nullptr;
     bool recoveryDone_ = false;
     LoggerFlows* logger_ = nullptr;
-    QPointer<SpectrumFrm> spectrum_;
+    QPointer<SpectrumWindow> spectrum_;
+    QPointer<PhasorWindow> phasors_;
 };

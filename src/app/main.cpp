@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     Session session(ports.create(), ui);
     std::unique_ptr<Panel> panel;
 
-    auto* portWindow = new Port_frm(session, ports, Port_frm::systemDeviceTool());
+    auto* portWindow =
+        new Port_frm(session.ui, session.PortNumber, ports, Port_frm::systemDeviceTool());
     portWindow->setAttribute(Qt::WA_DeleteOnClose);
     bool portChosen = false;
     QObject::connect(portWindow, &Port_frm::portChosen, [&] {

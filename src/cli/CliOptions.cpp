@@ -174,6 +174,8 @@ QString readCommand(const QStringList& p, CliCommand& c) {
         used = 2;
     } else if (first == QLatin1String("harmonics")) {
         c.what = What::Harmonics;
+    } else if (first == QLatin1String("wiring")) {
+        c.what = What::Wiring;
     } else if (first == QLatin1String("report")) {
         if (second.isEmpty())
             return QStringLiteral("report takes a list data file");
@@ -226,6 +228,37 @@ CliParse readReportOptions(const Words& w, CliParse result) {
     return result;
 }
 
+// wiring [--format text|json] [-o FILE]: a few live readings and the check of their median.
+CliParse readWiringOptions(const Words& w, CliParse result) {
+    CliCommand& c = result.command;
+    if (w.intervalSet || w.countSet || w.durationSet)
+        return {c, QStringLiteral("--interval, --count and --duration belong to live")};
+    if (w.yes)
+        return {c, QStringLiteral("--yes belongs to logger clear")};
+    if (w.nominalSet)
+        return {c, QStringLiteral("--nominal belongs to report")};
+    if (std::find(std::begin(w.mqttSet), std::end(w.mqttSet), true) != std::end(w.mqttSet))
+        return {c, QStringLiteral("--mqtt and its options belong to live")};
+    c.quiet = w.quiet;
+    if (w.outputSet && w.output.isEmpty())
+        return {c, QStringLiteral("-o needs a file name")};
+    c.output = w.output == QLatin1String("-") ? QString() : w.output;
+    const bool jsonName =
+        QFileInfo(c.output).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
+    if (!w.formatSet)
+        c.format = jsonName ? CliCommand::Format::Json : CliCommand::Format::Text;
+    else if (w.format == QLatin1String("text"))
+        c.format = CliCommand::Format::Text;
+    else if (w.format == QLatin1String("json"))
+        c.format = CliCommand::Format::Json;
+    else
+        return {c, QStringLiteral("wiring --format takes text or json")};
+    c.port = w.port.trimmed();
+    if (c.port.isEmpty())
+        return {c, QStringLiteral("--port is needed: COM n or a device path")};
+    return result;
+}
+
 } // namespace
 
 const QStringList& CliOptions::intervalNames() {
@@ -263,6 +296,8 @@ CliParse CliOptions::parse(const QStringList& arguments) {
 
     if (c.what == What::Report)
         return readReportOptions(w, result);
+    if (c.what == What::Wiring)
+        return readWiringOptions(w, result);
 
     const bool live = c.what == What::Live;
     const bool list = c.what == What::LoggerList;
@@ -381,92 +416,96 @@ QString keyList() {
 
 QString CliOptions::usage() {
     return QStringLiteral(
-               "Usage: tarnwell-cli [--port PORT] [-q] COMMAND [options]\n"
-               "       tarnwell-cli --help | --version\n"
-               "\n"
-               "Talks to the power meter without a window. PORT is \"COM n\" (as the port window\n"
-               "lists it; TARNWELL_COM<n> may name its device) or a device path.\n"
-               "\n"
-               "Commands:\n"
-               "  ports\n"
-               "      The serial devices and the \"COM n\" each stands for.\n"
-               "        tarnwell-cli ports\n"
-               "  live [--interval SECONDS] [--count N] [--duration SECONDS] [--format csv|tlg]\n"
-               "       [-o FILE]\n"
-               "      Polls the meter 4 times a second and writes one row per interval (default 1 "
-               "s)\n"
-               "      until N rows are written, SECONDS have passed, or Ctrl-C; every row is "
-               "flushed\n"
-               "      as it is written, and a row is only written when the meter has answered "
-               "since\n"
-               "      the last one. CSV (time, wiring, the 31 values) by default, or the program's "
-               "own\n"
-               "      list data file (a .tlg name picks it).\n"
-               "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o "
-               "site.csv\n"
-               "      --mqtt mqtt[s]://HOST[:PORT]/PREFIX publishes each row as JSON to\n"
-               "      PREFIX/ID/reading (with or without -o), ID being --meter-id or the port's\n"
-               "      name; --mqtt-user U --mqtt-password-file F, --mqtt-qos 0|1 (default 1),\n"
-               "      --mqtt-cafile F for mqtts://. A day of rows waits while the broker is away.\n"
-               "        tarnwell-cli --port \"COM 3\" live -o site.csv --mqtt mqtt://broker/site1\n"
-               "  clock get | clock set\n"
-               "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
-               "      meter's time minus the PC's, in seconds); or sets it to the PC's local "
-               "time.\n"
-               "        tarnwell-cli --port /dev/ttyUSB0 clock set\n"
-               "  interval get | interval set 5s|10s|30s|1min|2min\n"
-               "      Reads or sets the meter's own logging interval.\n"
-               "        tarnwell-cli --port \"COM 3\" interval set 1min\n"
-               "  logger list [--format csv]\n"
-               "      The record sets in the meter (number, start, records), the single record\n"
-               "      count, the memory size and what remains; as CSV, the record sets alone.\n"
-               "        tarnwell-cli --port \"COM 3\" logger list\n"
-               "  logger download N [--format csv|tlg] [-o FILE]\n"
-               "      Record set N as CSV (record, wiring, time, the 31 values) or as a "
-               "\"DataList\"\n"
-               "      file (a .tlg name picks it), with its progress and the time left.\n"
-               "        tarnwell-cli --port \"COM 3\" logger download 2 -o set2.tlg\n"
-               "  logger download all -o FOLDER [--format csv|tlg]\n"
-               "      Every record set, one after another, each into a file of its own in FOLDER\n"
-               "      (made if missing), named by its number and start: "
-               "set-002-20260524-153052.csv\n"
-               "      (.tlg with --format tlg). The files written are listed on standard output;\n"
-               "      a set that fails is told and the others are still fetched.\n"
-               "        tarnwell-cli --port \"COM 3\" logger download all -o site-sets\n"
-               "  logger single N [-o FILE]\n"
-               "      Single record N as CSV (a .tlg FILE name is refused).\n"
-               "        tarnwell-cli --port \"COM 3\" logger single 1\n"
-               "  logger clear sets|singles --yes\n"
-               "      Erases every record set, or every single record, in the meter; refused\n"
-               "      without --yes.\n"
-               "        tarnwell-cli --port \"COM 3\" logger clear sets --yes\n"
-               "  harmonics [-o FILE]\n"
-               "      Sweeps the harmonic orders 1 to 63 (the meter on its harmonic page, which\n"
-               "      key mag reaches) and writes one CSV row per order: voltage and current of\n"
-               "      each phase, in V / A and in % of the fundamental. Takes about half a "
-               "minute.\n"
-               "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
-               "  key NAME\n"
-               "      Presses a key of the meter, as the key panel does, then prints the page the\n"
-               "      meter shows: normal, thd, harmonic or energy. NAME is one of\n"
-               "%1"
-               "        tarnwell-cli --port \"COM 3\" key mag\n"
-               "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
-               "      The power quality report of a list data file (RealTimeList, DataList or "
-               ".mes):\n"
-               "      statistics per quantity, voltage within 10 % of the nominal (230 V unless\n"
-               "      given), unbalance, frequency, peak demand, energy, power factor, trends.\n"
-               "      A PDF (needs -o), or its figures as JSON. Needs no meter and no display.\n"
-               "        tarnwell-cli report site.tlg --nominal 230 -o site-report.pdf\n"
-               "\n"
-               "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
-               "go to standard error. -q (--quiet) leaves out progress and notes; errors are "
-               "still\n"
-               "told. A .csv or .tlg FILE name must fit the format written.\n"
-               "\n"
-               "Exit status: 0 done (also when the reader of standard output stops early, as\n"
-               "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
-               "3 output (a file or standard output) not written, 4 input file not read or\n"
-               "without records (report).\n")
+        "Usage: tarnwell-cli [--port PORT] [-q] COMMAND [options]\n"
+        "       tarnwell-cli --help | --version\n"
+        "\n"
+        "Talks to the power meter without a window. PORT is \"COM n\" (as the port window\n"
+        "lists it; TARNWELL_COM<n> may name its device) or a device path.\n"
+        "\n"
+        "Commands:\n"
+        "  ports\n"
+        "      The serial devices and the \"COM n\" each stands for.\n"
+        "        tarnwell-cli ports\n"
+        "  live [--interval SECONDS] [--count N] [--duration SECONDS] [--format csv|tlg]\n"
+        "       [-o FILE]\n"
+        "      Polls the meter 4 times a second and writes one row per interval (default 1 s)\n"
+        "      until N rows are written, SECONDS have passed, or Ctrl-C; every row is flushed\n"
+        "      as it is written, and a row is only written when the meter has answered since\n"
+        "      the last one. CSV (time, wiring, the 31 values) by default, or the program's own\n"
+        "      list data file (a .tlg name picks it).\n"
+        "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o site.csv\n"
+        "      --mqtt mqtt[s]://HOST[:PORT]/PREFIX publishes each row as JSON to\n"
+        "      PREFIX/ID/reading (with or without -o), ID being --meter-id or the port's\n"
+        "      name (up to 64 characters, no control characters, / + #, or $ first; each\n"
+        "      level of PREFIX alike); --mqtt-user U --mqtt-password-file F, --mqtt-qos\n"
+        "      0|1 (default 1), --mqtt-cafile F for mqtts://. A day of rows waits while\n"
+        "      the broker is away; what it refuses is told with its reason.\n"
+        "        tarnwell-cli --port \"COM 3\" live -o site.csv --mqtt mqtt://broker/site1\n"
+        "  clock get | clock set\n"
+        "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
+        "      meter's time minus the PC's, in seconds); or sets it to the PC's local time.\n"
+        "        tarnwell-cli --port /dev/ttyUSB0 clock set\n"
+        "  interval get | interval set 5s|10s|30s|1min|2min\n"
+        "      Reads or sets the meter's own logging interval.\n"
+        "        tarnwell-cli --port \"COM 3\" interval set 1min\n"
+        "  logger list [--format csv]\n"
+        "      The record sets in the meter (number, start, records), the single record\n"
+        "      count, the memory size and what remains; as CSV, the record sets alone.\n"
+        "        tarnwell-cli --port \"COM 3\" logger list\n"
+        "  logger download N [--format csv|tlg] [-o FILE]\n"
+        "      Record set N as CSV (record, wiring, time, the 31 values) or as a \"DataList\"\n"
+        "      file (a .tlg name picks it), with its progress and the time left.\n"
+        "        tarnwell-cli --port \"COM 3\" logger download 2 -o set2.tlg\n"
+        "  logger download all -o FOLDER [--format csv|tlg]\n"
+        "      Every record set, one after another, each into a file of its own in FOLDER\n"
+        "      (made if missing), named by its number and start: set-002-20260524-153052.csv\n"
+        "      (.tlg with --format tlg). The files written are listed on standard output;\n"
+        "      a set that fails is told and the others are still fetched.\n"
+        "        tarnwell-cli --port \"COM 3\" logger download all -o site-sets\n"
+        "  logger single N [-o FILE]\n"
+        "      Single record N as CSV (a .tlg FILE name is refused).\n"
+        "        tarnwell-cli --port \"COM 3\" logger single 1\n"
+        "  logger clear sets|singles --yes\n"
+        "      Erases every record set, or every single record, in the meter; refused\n"
+        "      without --yes.\n"
+        "        tarnwell-cli --port \"COM 3\" logger clear sets --yes\n"
+        "  harmonics [-o FILE]\n"
+        "      Sweeps the harmonic orders 1 to 63 (the meter on its harmonic page, which\n"
+        "      key mag reaches) and writes one CSV row per order: voltage and current of each phase, in V / A\n"
+        "      and in % of the fundamental, the time the order was read and the wiring.\n"
+        "      Takes about 7 seconds. An order that did not come is an empty row; the\n"
+        "      orders received are written whenever there are any.\n"
+        "        tarnwell-cli --port \"COM 3\" harmonics -o spectrum.csv\n"
+        "  key NAME\n"
+        "      Presses a key of the meter, as the key panel does, then prints the page the\n"
+        "      meter shows: normal, thd, harmonic or energy. NAME is one of\n"
+        "%1"
+        "        tarnwell-cli --port \"COM 3\" key mag\n"
+        "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
+        "      The power quality report of a list data file (RealTimeList, DataList or .mes):\n"
+        "      statistics per quantity, voltage within 10 % of the nominal (230 V unless\n"
+        "      given), unbalance, frequency, peak demand, energy, power factor, trends.\n"
+        "      A PDF (needs -o), or its figures as JSON. Needs no meter and no display.\n"
+        "        tarnwell-cli report site.tlg --nominal 230 -o site-report.pdf\n"
+        "  wiring [--format text|json] [-o FILE]\n"
+        "      Checks how the meter is connected: reads 5 live frames and looks at their\n"
+        "      median for a voltage lead off, a clamp reversed, swapped or on another phase,\n"
+        "      unbalance, a high neutral current and the frequency. Prints the findings and\n"
+        "      each phase's V, I, kW, PF and Theta, as text or JSON; exit status 5 when there\n"
+        "      is a finding.\n"
+        "        tarnwell-cli --port \"COM 3\" wiring --format json\n"
+        "\n"
+        "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
+        "go to standard error. -q (--quiet) leaves out progress and notes; errors are still\n"
+        "told. A .csv or .tlg FILE name must fit the format written.\n"
+        "\n"
+        "Exit status: 0 done (also when the reader of standard output stops early, as\n"
+        "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
+        "3 output (a file or standard output) not written, 4 input file not read or\n"
+        "without records (report), 5 the wiring check found something (wiring),\n"
+        "6 harmonic sweep written with orders missing (harmonics),\n"
+        "7 readings not all delivered to the broker (live\n"
+        "--mqtt: refused by it, given up, or still waiting at the end), 8 the broker\n"
+        "never reached (live --mqtt). A live run's file is complete with 7 and 8 too.\n")
         .arg(keyList());
 }

@@ -13,6 +13,12 @@ enum class CliExit : int {
     NoMeter = 2,    // the port could not be opened, or the meter did not answer
     NotWritten = 3, // the output (a file or standard output) could not be written
     NoData = 4,     // the input file could not be read, or holds no records
+    Findings = 5,   // wiring: the check found something (the findings are the output)
+    Incomplete = 6, // written, with gaps: a harmonic sweep that ran through or was stopped
+                    // with orders missing
+    // live --mqtt, when the recording itself ended well:
+    NotDelivered = 7, // readings did not reach the broker (refused, given up or still waiting)
+    NoBroker = 8,     // the broker never accepted a connection
 };
 
 // One run of the command line, as the arguments ask for it.
@@ -34,8 +40,10 @@ struct CliCommand {
         Harmonics,
         Report,
         Key,
+        Wiring,
     };
-    // Text: the plain lines of `logger list`; every other command writes CSV unless asked.
+    // Text: the plain lines of `logger list` and `wiring`; every other command writes CSV unless
+    // asked.
     enum class Format { Csv, Tlg, Text, Pdf, Json };
     enum class Clear { Sets, Singles };
 

@@ -3,6 +3,8 @@
 #include "RowOutput.h"
 #include "SpectrumCsv.h"
 
+#include <QDir>
+
 HarmonicsCli::HarmonicsCli(Session& session, const CliCommand& command, QTextStream& out,
                            Message message, std::FILE* progress, bool terminal, QObject* parent)
     : QObject(parent), command_(command), out_(out), message_(std::move(message)), sweep_(session),
@@ -12,7 +14,7 @@ HarmonicsCli::HarmonicsCli(Session& session, const CliCommand& command, QTextStr
 }
 
 void HarmonicsCli::start() {
-    if (const QString problem = RowOutput(command_.output).precheck(); !problem.isEmpty()) {
+    if (const QString problem = RowOutput(command_.output).precheck(true); !problem.isEmpty()) {
         end(CliExit::NotWritten, problem);
         return;
     }
@@ -46,63 +48,57 @@ void HarmonicsCli::swept(const SweepOutcome& outcome) {
         progressDrawn_ = false;
     }
     using E = SweepOutcome::End;
-    switch (outcome.end) {
-    case E::Complete:
-        break;
-    case E::Cancelled:
-        end(CliExit::NotWritten, endText(outcome));
-        return;
-    default:
-        end(CliExit::NoMeter, endText(outcome));
+    const int got = outcome.spectrum.received();
+    // A meter that stopped, left its page or failed is the meter's problem (2); a sweep that ran
+    // through, or was stopped here, with gaps has written what there is (6).
+    const bool meterStopped = outcome.end == E::NotOnHarmonicPage || outcome.end == E::NoAnswer ||
+                              outcome.end == E::PortFailed || outcome.end == E::LeftHarmonicPage;
+    if (got == 0) {
+        if (outcome.end == E::Cancelled)
+            end(CliExit::NotWritten, QStringLiteral("stopped at order %1 / %2; nothing written")
+                                         .arg(outcome.stoppedAt)
+                                         .arg(HarmonicSpectrum::LastOrder));
+        else
+            end(CliExit::NoMeter, nothingSwept(outcome));
         return;
     }
-    RowOutput output(command_.output);
-    if (!output.write(SpectrumCsv::lines(outcome.spectrum).join())) {
-        end(CliExit::NotWritten, output.error());
+    const SafeFile::Outcome written =
+        RowOutput::writeWhole(command_.output, SpectrumCsv::lines(outcome.spectrum).join());
+    if (!written.ok && !written.readerGone) {
+        end(CliExit::NotWritten, written.error);
         return;
     }
-    output.close();
-    // Every order was asked for; one that never came is an empty row, and is named here.
-    end(CliExit::Done, endText(outcome));
+    // A reader that has read enough (`| head`) ends the run as done, without a word.
+    if (written.readerGone || outcome.complete()) {
+        end(CliExit::Done);
+        return;
+    }
+    const int missing = HarmonicSpectrum::LastOrder - got;
+    const bool toStdout = command_.output.isEmpty() || command_.output == QLatin1String("-");
+    const QString where = toStdout ? QStringLiteral("standard output")
+                                   : QDir::toNativeSeparators(command_.output);
+    const QString wrote = QStringLiteral(" Wrote %1 to %2, %3 as empty rows.")
+                              .arg(got == 1 ? QStringLiteral("the 1 order received")
+                                            : QStringLiteral("the %1 orders received").arg(got),
+                                   where,
+                                   missing == 1 ? QStringLiteral("the 1 missing")
+                                                : QStringLiteral("the %1 missing").arg(missing));
+    end(meterStopped ? CliExit::NoMeter : CliExit::Incomplete, outcome.message() + wrote);
 }
 
-QString HarmonicsCli::endText(const SweepOutcome& outcome) {
+QString HarmonicsCli::nothingSwept(const SweepOutcome& outcome) {
     using E = SweepOutcome::End;
-    const QString at =
-        QStringLiteral("at order %1 / %2").arg(outcome.stoppedAt).arg(HarmonicSpectrum::LastOrder);
     switch (outcome.end) {
-    case E::Complete: {
-        const QList<int> gaps = outcome.spectrum.missing();
-        if (gaps.isEmpty())
-            return {};
-        QStringList orders;
-        for (int order : gaps)
-            orders << QString::number(order);
-        return QStringLiteral("%1 of %2 orders did not come (%3); their rows are empty")
-            .arg(gaps.size())
-            .arg(HarmonicSpectrum::LastOrder)
-            .arg(orders.join(QStringLiteral(", ")));
-    }
     case E::NotOnHarmonicPage:
         return QStringLiteral("the meter is not on its harmonic page; nothing written "
                               "(tarnwell-cli key mag switches it there, then run harmonics again)");
     case E::NoAnswer:
-        return outcome.stoppedAt == 0
-                   ? QStringLiteral("the meter does not answer; nothing written")
-                   : QStringLiteral("the meter stopped answering %1; nothing written").arg(at);
+        return QStringLiteral("the meter does not answer; nothing written");
     case E::PortFailed:
-        return outcome.stoppedAt == 0
-                   ? QStringLiteral("the meter's port is not open (unplugged?); nothing written")
-                   : QStringLiteral("the meter's port failed (unplugged?) %1; nothing written")
-                         .arg(at);
-    case E::LeftHarmonicPage:
-        return QStringLiteral("the meter left its harmonic page %1 (a key pressed on it?); "
-                              "nothing written")
-            .arg(at);
-    case E::Cancelled:
-        return QStringLiteral("stopped %1; nothing written").arg(at);
+        return QStringLiteral("the meter's port is not open (unplugged?); nothing written");
+    default:
+        return outcome.message() + QStringLiteral(" Nothing written.");
     }
-    return {};
 }
 
 void HarmonicsCli::end(CliExit code, const QString& message) {

@@ -11,10 +11,11 @@
 class Session;
 
 // `tarnwell-cli harmonics`: the spectrum window's sweep of orders 1..63, headless, written as
-// the window's CSV export writes it. Progress ("order n / 63") goes to standard error. Ends with
-// NoMeter when the meter is not on its harmonic page, does not answer or its port fails, and
-// writes nothing then; a sweep that ran through writes every order, a missing one as an empty
-// row, and says which are missing.
+// the window's CSV export writes it. Progress ("order n / 63") goes to standard error. Whenever
+// the sweep holds any order, every row is written, a missing order as an empty one, and a sweep
+// with gaps says so and does not end Done: NoMeter when the meter stopped answering, left its
+// harmonic page or its port failed, Incomplete when it ran through (or was stopped) with orders
+// missing. Nothing received, nothing written: NoMeter (NotWritten when stopped).
 class HarmonicsCli : public QObject {
     Q_OBJECT
 public:
@@ -25,9 +26,10 @@ public:
                  std::FILE* progress, bool terminal, QObject* parent = nullptr);
 
     void start();
-    // How a sweep ended, in the command line's words; empty for a sweep that got every order.
-    static QString endText(const SweepOutcome& outcome);
-    // Ctrl-C: the sweep is cancelled, the meter's order put back, and nothing is written.
+    // Why a sweep that got no order at all ended, in the command line's words.
+    static QString nothingSwept(const SweepOutcome& outcome);
+    // Ctrl-C: the sweep is cancelled, the meter's order put back, and the orders received so far
+    // are written.
     void stop();
 
 signals:

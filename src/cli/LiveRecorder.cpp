@@ -1,6 +1,5 @@
 #include "LiveRecorder.h"
 
-#include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
 #include "LiveDecoder.h"
@@ -54,13 +53,10 @@ void LiveRecorder::poll() {
     if (polling_ || ended_)
         return;
     polling_ = true;
-    link_.Transact(
-        Frames::Live(), this,
-        [this](const ExchangeResult& r) {
-            polling_ = false;
-            answered(r.ok() && DecodeLiveFrame(r.answer, reading_) == LiveDecode::Accepted);
-        },
-        MeterLink::AnswerWindowMs, /*drainFirst=*/true);
+    PollLiveAnswer(link_, reading_, this, [this](bool accepted) {
+        polling_ = false;
+        answered(accepted);
+    });
 }
 
 void LiveRecorder::answered(bool accepted) {
@@ -105,8 +101,8 @@ void LiveRecorder::writeRow() {
     const QString wiring = PanelRules::wiringFor(reading_.WireType).wireText;
     if (command_.format == CliCommand::Format::Csv) {
         if (rows_ == 0)
-            bytes += CsvWriter::line(CliCsv::liveHeader());
-        bytes += CsvWriter::line(CliCsv::liveRow(now, wiring, reading_));
+            bytes += CsvWriter::line(CsvWriter::liveHeader());
+        bytes += CsvWriter::line(CsvWriter::liveRow(now, wiring, reading_));
     } else {
         const QStringList cells = RecordingRow::build(float(rows_ + 1), reading_, now);
         if (rows_ == 0) {
@@ -121,7 +117,11 @@ void LiveRecorder::writeRow() {
         if (output_.readerGone())
             end(CliExit::Done);
         else
-            end(CliExit::NotWritten, output_.error());
+            end(CliExit::NotWritten,
+                QStringLiteral("%1; the run ends, %2%3")
+                    .arg(output_.error(), rowsText(),
+                         rows_ > 0 && !output_.toStdout() ? QStringLiteral(" (kept in the file)")
+                                                          : QString()));
         return;
     }
     fresh_ = false;

@@ -1,9 +1,10 @@
 #include "LoggerCli.h"
 
-#include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
+#include "ListHeader.h"
 #include "LoggerAnswers.h"
+#include "Quantities.h"
 #include "RowOutput.h"
 #include "Session.h"
 
@@ -43,7 +44,7 @@ void LoggerCli::start() {
             return;
         }
     } else if (command_.what != What::LoggerList && command_.what != What::LoggerClear) {
-        if (const QString problem = RowOutput(command_.output).precheck(); !problem.isEmpty()) {
+        if (const QString problem = RowOutput(command_.output).precheck(true); !problem.isEmpty()) {
             end(CliExit::NotWritten, problem);
             return;
         }
@@ -158,9 +159,9 @@ void LoggerCli::printSetsCsv() {
     QByteArray bytes = CsvWriter::line(
         {QStringLiteral("Set"), QStringLiteral("Start"), QStringLiteral("Records")});
     for (const ListedSet& set : sets_) {
-        const auto start = CliCsv::dateTimeIn(set.dateTime);
+        const QDateTime start = ListHeader::startIn(set.dateTime).at;
         bytes += CsvWriter::line({QString::number(set.number),
-                                  start ? CsvWriter::isoTime(*start) : set.dateTime,
+                                  start.isValid() ? CsvWriter::isoTime(start) : set.dateTime,
                                   set.byteSize ? set.recordsText() : QString()});
     }
     out_ << QString::fromUtf8(bytes);
@@ -347,57 +348,42 @@ void LoggerCli::finishAll(int fetched) {
 bool LoggerCli::writeTable(const RecordTable& table, const QString& path, QString& error) {
     if (command_.format == CliCommand::Format::Tlg) {
         const auto result = ListFileWriter::WriteDataList(path, table);
-        error = result.error;
+        error = result.readerGone ? QString() : result.error;
         return result.ok;
     }
-    const CliCsv::SetTimes times = CliCsv::setTimes(table, setStart_);
-    if (!times.known() && table.recordCount() > 0)
+    const ListHeader head = CsvWriter::setHead(table, setStart_);
+    if ((!head.start.isValid() || !head.intervalSeconds) && table.recordCount() > 0)
         message_(QStringLiteral("the set's start (%1) or interval (%2) does not read as a time; "
                                 "the Time column is left empty")
                      .arg(table.dateTime.simplified(), table.interval.simplified()));
-    QList<QByteArray> lines;
-    lines.reserve(table.recordCount() + 1);
-    lines << CsvWriter::line(CliCsv::setHeader());
-    for (int r = 0; r < table.recordCount(); ++r)
-        lines << CsvWriter::line(CliCsv::setRow(table, r, times.wiring, times.timeOf(r)));
-    if (!path.isEmpty())
-        return CsvWriter::writeLines(path, lines, error);
-    RowOutput output({});
-    if (!output.write(lines.join())) {
-        error = output.readerGone() ? QString() : output.error();
-        return false;
-    }
-    return true;
+    const QList<QByteArray> lines = CsvWriter::recordLines(table, TableKind::Logger, head);
+    const SafeFile::Outcome written = RowOutput::writeWhole(path, lines.join());
+    error = written.readerGone ? QString() : written.error;
+    return written.ok;
 }
 
 QString LoggerCli::setFileName(int set, const QString& listedStart, CliCommand::Format format) {
     const QString suffix =
         format == CliCommand::Format::Tlg ? QStringLiteral("tlg") : QStringLiteral("csv");
-    const auto start = CliCsv::dateTimeIn(listedStart);
-    if (!start || !start->isValid())
+    const QDateTime start = ListHeader::startIn(listedStart).at;
+    if (!start.isValid())
         return QStringLiteral("set-%1.%2").arg(set, 3, 10, QLatin1Char('0')).arg(suffix);
     return QStringLiteral("set-%1-%2.%3")
         .arg(set, 3, 10, QLatin1Char('0'))
-        .arg(start->toString(QStringLiteral("yyyyMMdd-HHmmss")), suffix);
+        .arg(start.toString(QStringLiteral("yyyyMMdd-HHmmss")), suffix);
 }
 
 QString LoggerCli::meterTimeText(const QString& dateTime) {
     const QString text = dateTime.simplified();
-    QDateTime at = QDateTime::fromString(text, QStringLiteral("yy/MM/dd HH:mm:ss"));
-    if (!at.isValid())
-        return text;
-    // A two-digit year reads as 19yy; the meter's clock counts from 2000.
-    if (at.date().year() < 2000)
-        at = at.addYears(100);
-    return CsvWriter::isoTime(at);
+    const QDateTime at = ListHeader::startIn(text).at;
+    return at.isValid() ? CsvWriter::isoTime(at) : text;
 }
 
 QStringList LoggerCli::singleRecordRow(int number, const SingleRecordData& d) {
     QStringList values;
-    for (int k = 0; k < 3; ++k)
-        values << d.Voltage[k] << d.Current[k] << d.P[k] << d.Q[k] << d.S[k] << d.PF[k] << d.Hz[k]
-               << d.Theta[k];
-    values << d.Current[3] << d.P[3] << d.Q[3] << d.S[3] << d.PF[3] << d.Hz[3] << d.Theta[3];
+    values.reserve(Quantities::Count);
+    for (const Quantity& q : Quantities::all)
+        values << d.text(q);
     return CsvWriter::valueRow(
         {QString::number(number), d.WireType.trimmed(), meterTimeText(d.DateTime)}, values);
 }
@@ -417,18 +403,14 @@ void LoggerCli::single() {
                 QStringLiteral("the meter does not answer the read of single record %1").arg(n));
             return;
         }
-        RowOutput output(command_.output);
-        const QByteArray bytes =
-            CsvWriter::line(CsvWriter::singleHeader()) + CsvWriter::line(singleRecordRow(n, d));
-        if (!output.write(bytes)) {
-            if (output.readerGone())
-                end(CliExit::Done);
-            else
-                end(CliExit::NotWritten, output.error());
-            return;
-        }
-        output.close();
-        end(CliExit::Done);
+        const SafeFile::Outcome written =
+            RowOutput::writeWhole(command_.output, CsvWriter::line(CsvWriter::recordHeader()) +
+                                                       CsvWriter::line(singleRecordRow(n, d)));
+        // A reader that has read enough (`| head`) ends the run as done, without a word.
+        if (written.ok || written.readerGone)
+            end(CliExit::Done);
+        else
+            end(CliExit::NotWritten, written.error);
     });
 }
 

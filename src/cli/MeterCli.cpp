@@ -1,7 +1,6 @@
 #include "MeterCli.h"
 
 #include "ClockDrift.h"
-#include "CsvWriter.h"
 #include "HarmonicsCli.h"
 #include "HeadlessUiServices.h"
 #include "KeyTable.h"
@@ -12,12 +11,12 @@
 #include "MeterCommands.h"
 #include "MeterLink.h"
 #include "MqttPublisher.h"
-#include "PanelRules.h"
 #include "QtSerialPortAdapter.h"
 #include "ReadingJson.h"
 #include "ScanPorts.h"
 #include "Session.h"
 #include "StandardOutput.h"
+#include "WiringCli.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -74,6 +73,7 @@ MeterCli::~MeterCli() {
     delete live_;
     delete logger_;
     delete harmonics_;
+    delete wiring_;
 }
 
 QStringList MeterCli::portLines(const PortFactory& ports) {
@@ -146,6 +146,13 @@ void MeterCli::start() {
                 [this](CliExit code, const QString& message) { end(code, message); });
         harmonics_->start();
         break;
+    case What::Wiring:
+        wiring_ = new WiringCli(
+            *link_, command_, [this](const QString& m) { note(m); }, this);
+        connect(wiring_, &WiringCli::finished, this,
+                [this](CliExit code, const QString& message) { end(code, message); });
+        wiring_->start();
+        break;
     default:
         logger_ = new LoggerCli(
             *session_, command_, out_, [this](const QString& m) { note(m); },
@@ -164,6 +171,8 @@ void MeterCli::stop() {
         logger_->stop();
     else if (harmonics_)
         harmonics_->stop();
+    else if (wiring_)
+        wiring_->stop();
     else
         end(CliExit::NoMeter, QStringLiteral("stopped before the meter had answered"));
 }
@@ -172,12 +181,10 @@ void MeterCli::startPublishing() {
     publisher_ = new MqttPublisher(command_.publish,
                                    PublishSettings::queueLimit(command_.intervalSeconds), this);
     connect(publisher_, &MqttPublisher::message, this, &MeterCli::note);
-    const QStringList columns = CsvWriter::quantityNames();
+    connect(publisher_, &MqttPublisher::problem, this, &MeterCli::say);
     connect(live_, &LiveRecorder::rowRecorded, publisher_,
-            [this, columns](const QDateTime& at, const LiveReading& reading) {
-                publisher_->publish(ReadingJson::build(
-                    CsvWriter::isoTime(at), PanelRules::wiringFor(reading.WireType).wireText,
-                    columns, CsvWriter::liveValues(reading)));
+            [this](const QDateTime& at, const LiveReading& reading) {
+                publisher_->publish(ReadingJson::build(at, reading));
             });
     publisher_->start();
 }
@@ -187,9 +194,21 @@ void MeterCli::liveEnded(CliExit code, const QString& message) {
         end(code, message);
         return;
     }
-    // The recording is complete; the broker gets what it can before the run ends.
-    connect(publisher_, &MqttPublisher::closed, this,
-            [this, code, message] { end(code, message); });
+    // The recording is complete; the broker gets what it can before the run ends. The
+    // publisher has told what did not reach the broker; the status says it to a script.
+    connect(publisher_, &MqttPublisher::closed, this, [this, code, message] {
+        const MqttPublisher::Outcome& outcome = publisher_->outcome();
+        if (code != CliExit::Done) {
+            end(code, message);
+            return;
+        }
+        // How the recording ended stays a note; the broker's part turns the status.
+        if (!message.isEmpty())
+            note(message);
+        end(!outcome.connected           ? CliExit::NoBroker
+            : outcome.notDelivered() > 0 ? CliExit::NotDelivered
+                                         : CliExit::Done);
+    });
     publisher_->close();
 }
 

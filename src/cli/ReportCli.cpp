@@ -7,11 +7,12 @@
 #include "ReportJson.h"
 #include "ReportStatistics.h"
 #include "ReportText.h"
+#include "SafeFile.h"
+#include "StandardOutput.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTimer>
 
 ReportCli::ReportCli(CliCommand command, QTextStream& out, QTextStream& err, QObject* parent)
@@ -54,7 +55,9 @@ void ReportCli::start() {
     }
     // The logger's tables hold powers in kilo-units; a real-time list in units.
     const ReportStatistics::Source source{QFileInfo(command_.input).fileName(),
-                                          read.kind == ListFileReader::Kind::DataList};
+                                          read.header.format == ListHeader::Format::DataList
+                                              ? TableKind::Logger
+                                              : TableKind::RealTimeList};
 
     if (command_.format == CliCommand::Format::Json) {
         const ReportFigures figures =
@@ -62,30 +65,32 @@ void ReportCli::start() {
         const QByteArray json = ReportJson::toBytes(figures);
         if (command_.output.isEmpty()) {
             out_ << QString::fromUtf8(json);
-            out_.flush();
-            end(out_.status() == QTextStream::Ok ? CliExit::Done : CliExit::NotWritten);
+            // A reader that stops early (`| head -1`) is the normal end of a pipeline.
+            const QString lost = StandardOutput::writeError(out_);
+            end(lost.isEmpty() ? CliExit::Done : CliExit::NotWritten, lost);
             return;
         }
-        QSaveFile file(command_.output);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-            end(CliExit::NotWritten,
-                QStringLiteral("%1 cannot be written: %2")
-                    .arg(QDir::toNativeSeparators(command_.output), file.errorString()));
-            return;
-        }
-        end(CliExit::Done);
+        const SafeFile::Outcome written = SafeFile::save(command_.output, json);
+        if (written.ok || written.readerGone)
+            end(CliExit::Done);
+        else
+            end(CliExit::NotWritten, written.error);
         return;
     }
 
-    // Told here, in the command's own words, rather than by the painter that cannot start.
-    const QFileInfo folder(QFileInfo(command_.output).absolutePath());
-    if (!folder.isDir() || !folder.isWritable()) {
-        end(CliExit::NotWritten,
-            QStringLiteral("%1 cannot be written: %2 %3")
-                .arg(QDir::toNativeSeparators(command_.output),
-                     QDir::toNativeSeparators(folder.filePath()),
-                     folder.isDir() ? QStringLiteral("is not writable")
-                                    : QStringLiteral("is not a folder")));
+    // Told here, in the command's own words, before the report is laid out. A device or a pipe
+    // is written into and needs no folder of its own.
+    const QFileInfo target(command_.output);
+    // A link's folder is the folder of the file it points at; a name that resolves to no path
+    // (a pipe behind /dev/stdout) keeps its own.
+    const QString real = target.exists() ? target.canonicalFilePath() : QString();
+    const QFileInfo folder(QFileInfo(real.isEmpty() ? command_.output : real).absolutePath());
+    if ((!target.exists() || target.isFile()) && (!folder.isDir() || !folder.isWritable())) {
+        end(CliExit::NotWritten, QStringLiteral("%1 cannot be written: %2 %3")
+                                     .arg(QDir::toNativeSeparators(command_.output),
+                                          QDir::toNativeSeparators(folder.filePath()),
+                                          folder.isDir() ? QStringLiteral("is not writable")
+                                                         : QStringLiteral("is not a folder")));
         return;
     }
     Printout printout;
@@ -96,7 +101,7 @@ void ReportCli::start() {
                      std::move(printout), this);
     connect(run, &PrintRun::finished, this, [this, run](const PrintOutcome& outcome) {
         run->deleteLater();
-        if (outcome.printed())
+        if (outcome.printed() || outcome.readerGone)
             end(CliExit::Done);
         else
             end(CliExit::NotWritten, outcome.error);

@@ -5,19 +5,17 @@
 #include "KeyTable.h"
 #include "MeterCommands.h"
 #include "Session.h"
+#include "Twips.h"
 #include "WaitingSign.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 
 namespace {
-constexpr int twips(int value) {
-    return value / 15;
-}
-
 QRect twipRect(int left, int top, int width, int height) {
-    return QRect(twips(left), twips(top), twips(width), twips(height));
+    return QRect(Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(height));
 }
 
 // The decorative ellipses behind the key groups (left, top, width, height in twips).
@@ -65,7 +63,7 @@ KeyPanel_frm::KeyPanel_frm(Session& session, QWidget* mainWindow)
     setObjectName(QStringLiteral("KeyPanel_frm"));
     setWindowTitle(QStringLiteral("Key Panel"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twips(KeyTable::PanelWidthTwips), twips(KeyTable::PanelHeightTwips));
+    setFixedSize(Twips::px(KeyTable::PanelWidthTwips), Twips::px(KeyTable::PanelHeightTwips));
     setAutoFillBackground(true);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(128, 128, 128));
@@ -75,10 +73,8 @@ KeyPanel_frm::KeyPanel_frm(Session& session, QWidget* mainWindow)
     buildButtons();
     sign_ = new WaitingSign(session_.link, this);
 
-    if (mainWindow) {
-        const QRect main = mainWindow->frameGeometry();
-        move(main.x() + main.width(), main.y());
-    }
+    // Where the panel always opened, even where that runs past the screen's edge.
+    WindowPlacement::besideMain(*this, mainWindow, 0, WindowPlacement::OffScreen::Left);
     session_.flags.KeyPanel_frmOpen = true;
 }
 

@@ -4,7 +4,9 @@
 #include "MeterClockText.h"
 #include "MeterCommands.h"
 #include "Session.h"
+#include "Twips.h"
 #include "WaitingSign.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -13,9 +15,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr int twips(int value) {
-    return value / 15;
-}
 constexpr int WidthTwips = 3255;
 constexpr int HeightTwips = 2430;
 
@@ -28,7 +27,7 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
     setObjectName(QStringLiteral("RTCSetup"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads the window
-    setFixedSize(twips(WidthTwips), twips(HeightTwips));
+    setFixedSize(Twips::px(WidthTwips), Twips::px(HeightTwips));
     QFont dialogFont;
     dialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                             QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
@@ -43,7 +42,7 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
 
     FrameTime = new QGroupBox(QStringLiteral("Time"), this);
     FrameTime->setObjectName(QStringLiteral("FrameTime"));
-    FrameTime->setGeometry(twips(120), twips(75), twips(3015), twips(2235));
+    FrameTime->setGeometry(Twips::px(120), Twips::px(75), Twips::px(3015), Twips::px(2235));
 
     QFont display(QStringLiteral("Arial"), 12);
     display.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
@@ -57,7 +56,7 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setCursor(Qt::PointingHandCursor);
         label->setToolTip(QStringLiteral("Click to switch the display"));
-        label->setGeometry(twips(120), twips(top), twips(2775), twips(405));
+        label->setGeometry(Twips::px(120), Twips::px(top), Twips::px(2775), Twips::px(405));
         label->installEventFilter(this);
         return label;
     };
@@ -66,21 +65,18 @@ RTCSetup::RTCSetup(Session& session, QWidget* mainWindow)
 
     CmdSetTime = new QPushButton(QStringLiteral("Set Meter Time To System Time"), FrameTime);
     CmdSetTime->setObjectName(QStringLiteral("CmdSetTime"));
-    CmdSetTime->setGeometry(twips(120), twips(1380), twips(2775), twips(375));
+    CmdSetTime->setGeometry(Twips::px(120), Twips::px(1380), Twips::px(2775), Twips::px(375));
     CmdSetTime->setAutoDefault(false);
     connect(CmdSetTime, &QPushButton::clicked, this, &RTCSetup::setMeterTimeToSystemTime);
 
     CmdExit = new QPushButton(QStringLiteral("Exit"), FrameTime);
     CmdExit->setObjectName(QStringLiteral("CmdExit"));
-    CmdExit->setGeometry(twips(1005), twips(1800), twips(1005), twips(330));
+    CmdExit->setGeometry(Twips::px(1005), Twips::px(1800), Twips::px(1005), Twips::px(330));
     CmdExit->setAutoDefault(false);
     connect(CmdExit, &QPushButton::clicked, this, &QWidget::close);
     sign_ = new WaitingSign(session_.link, this);
 
-    if (mainWindow) {
-        const QRect main = mainWindow->frameGeometry();
-        move(main.x() + (main.width() - width()) / 2, main.y() + twips(1000));
-    }
+    WindowPlacement::centredOverMain(*this, mainWindow, Twips::px(1000));
 
     session_.SuspendPolling(PollingHold::ClockWindow);
     ShowPcTime = false;

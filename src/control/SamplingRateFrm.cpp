@@ -1,24 +1,20 @@
 #include "SamplingRateFrm.h"
 
 #include "Session.h"
+#include "Twips.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-constexpr int twips(int value) {
-    return value / 15;
-}
-} // namespace
-
 SamplingRateFrm::SamplingRateFrm(Session& session, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), session_(session) {
     setObjectName(QStringLiteral("SamplingRateFrm"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads the window
-    setFixedSize(twips(3300), twips(1800));
+    setFixedSize(Twips::px(3300), Twips::px(1800));
 
     // Without a title bar the window needs an edge of its own to stand out from the main window.
     auto* edge = new QFrame(this);
@@ -33,23 +29,21 @@ SamplingRateFrm::SamplingRateFrm(Session& session, QWidget* mainWindow)
     PCIntervalTimeOpt = new QRadioButton(QStringLiteral("PC Sampling Rate"), this);
     PCIntervalTimeOpt->setObjectName(QStringLiteral("PCIntervalTimeOpt"));
     PCIntervalTimeOpt->setFont(options);
-    PCIntervalTimeOpt->setGeometry(twips(240), twips(180), twips(2880), twips(375));
+    PCIntervalTimeOpt->setGeometry(Twips::px(240), Twips::px(180), Twips::px(2880), Twips::px(375));
 
     MeterIntervalTimeOpt = new QRadioButton(QStringLiteral("Meter Sampling Rate"), this);
     MeterIntervalTimeOpt->setObjectName(QStringLiteral("MeterIntervalTimeOpt"));
     MeterIntervalTimeOpt->setFont(options);
-    MeterIntervalTimeOpt->setGeometry(twips(240), twips(630), twips(2880), twips(375));
+    MeterIntervalTimeOpt->setGeometry(Twips::px(240), Twips::px(630), Twips::px(2880),
+                                      Twips::px(375));
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(twips(1080), twips(1200), twips(1140), twips(420));
+    OKBtn->setGeometry(Twips::px(1080), Twips::px(1200), Twips::px(1140), Twips::px(420));
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &SamplingRateFrm::ok);
 
-    if (mainWindow) {
-        const QRect main = mainWindow->frameGeometry();
-        move(main.x() + twips(100), main.y() + twips(1000));
-    }
+    WindowPlacement::overMain(*this, mainWindow, {Twips::px(100), Twips::px(1000)});
     session_.flags.SamplingRateFrmOpen = true;
 }
 

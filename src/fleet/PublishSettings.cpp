@@ -3,14 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace {
 
-// A topic level may not hold the separator or a wildcard.
-bool fitsTopicLevel(const QString& text) {
-    return !text.isEmpty() && !text.contains(QLatin1Char('/')) &&
-           !text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char('#'));
+// A name in the topics is at most this many characters: enough for any site's naming, short
+// enough for a dashboard's legend, and far below the 65535 bytes a topic can hold.
+constexpr int LongestLevel = 64;
+constexpr int LongestTopicBytes = 65535;
+
+// "U+0007", as character tables name it: a control character printed as itself would act.
+QString codeText(uint c) {
+    return QStringLiteral("U+") +
+           QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+bool isNonCharacter(char32_t c) {
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 QString readableFile(const QString& path, const QString& what) {
@@ -23,7 +33,44 @@ QString readableFile(const QString& path, const QString& what) {
     return {};
 }
 
+// The prefix as the address spells it, its %XX escapes undone; empty with `valid` false when
+// the bytes are not UTF-8.
+QString decodedPath(const QUrl& url, bool& valid) {
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    valid = !utf8.hasError();
+    return valid ? text : QString();
+}
+
 } // namespace
+
+QString PublishSettings::topicLevelProblem(const QString& level) {
+    if (level.isEmpty())
+        return QStringLiteral("is empty");
+    // An argument whose bytes are not UTF-8 reaches the program with U+FFFD in their place.
+    if (!level.isValidUtf16() || level.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("is not valid UTF-8");
+    const QList<uint> codes = level.toUcs4();
+    for (const uint c : codes) {
+        if (QChar::category(char32_t(c)) == QChar::Other_Control)
+            return QStringLiteral("holds a control character (%1)").arg(codeText(c));
+        if (isNonCharacter(char32_t(c)))
+            return QStringLiteral("holds %1, which is no character").arg(codeText(c));
+    }
+    if (level.contains(QLatin1Char('/')))
+        return QStringLiteral("holds /, which separates the levels of a topic");
+    if (level.contains(QLatin1Char('+')) || level.contains(QLatin1Char('#')))
+        return QStringLiteral("holds + or #, which a broker reads as wildcards");
+    if (level.startsWith(QLatin1Char('$')))
+        return QStringLiteral("starts with $, which brokers keep for their own topics");
+    if (codes.size() > LongestLevel)
+        return QStringLiteral("is longer than %1 characters (%2)")
+            .arg(LongestLevel)
+            .arg(codes.size());
+    return {};
+}
 
 QString PublishSettings::brokerText() const {
     const QString shownHost =
@@ -74,32 +121,47 @@ QString PublishSettings::parse(const Texts& t, const QString& port, PublishSetti
         return QStringLiteral("name the broker's user with --mqtt-user, not in the address");
     if (url.hasQuery() || url.hasFragment())
         return QStringLiteral("the broker's address takes no ? or # part");
-    out.tls = scheme == QLatin1String("mqtts");
-    out.host = url.host();
-    out.port = url.port(out.tls ? TlsPort : PlainPort);
-    QString prefix = url.path();
+    const bool tls = scheme == QLatin1String("mqtts");
+    const int brokerPort = url.port(tls ? TlsPort : PlainPort);
+    if (brokerPort < 1 || brokerPort > 65535)
+        return QStringLiteral("the broker's port is a number from 1 to 65535");
+
+    bool utf8 = false;
+    QString prefix = decodedPath(url, utf8);
+    if (!utf8)
+        return QStringLiteral("the topic prefix in --mqtt is not valid UTF-8");
     while (prefix.startsWith(QLatin1Char('/')))
         prefix.remove(0, 1);
     while (prefix.endsWith(QLatin1Char('/')))
         prefix.chop(1);
+    if (prefix.isEmpty())
+        return QStringLiteral("--mqtt needs a topic prefix after the host (mqtt://HOST/PREFIX)");
     const QStringList levels = prefix.split(QLatin1Char('/'));
-    for (const QString& level : levels)
-        if (!fitsTopicLevel(level)) {
-            out = PublishSettings();
-            return QStringLiteral(
-                "--mqtt needs a topic prefix after the host (mqtt://HOST/PREFIX), "
-                "without empty levels, + or #");
-        }
-    out.prefix = prefix;
+    for (qsizetype i = 0; i < levels.size(); ++i)
+        if (const QString problem = topicLevelProblem(levels[i]); !problem.isEmpty())
+            return levels.size() == 1 ? QStringLiteral("the topic prefix in --mqtt %1").arg(problem)
+                                      : QStringLiteral("level %1 of the topic prefix in --mqtt %2")
+                                            .arg(i + 1)
+                                            .arg(problem);
 
-    out.meterId = t.meterId.isEmpty() ? meterIdForPort(port) : t.meterId;
-    if (!fitsTopicLevel(out.meterId)) {
-        const QString given = out.meterId;
-        out = PublishSettings();
+    const QString meterId = t.meterId.isEmpty() ? meterIdForPort(port) : t.meterId;
+    if (const QString problem = topicLevelProblem(meterId); !problem.isEmpty())
         return t.meterId.isEmpty()
-                   ? QStringLiteral("the port's name gives no meter name for the topics: "
+                   ? QStringLiteral("the port's name gives no meter name for the topics (it %1): "
                                     "name it with --meter-id")
-                   : QStringLiteral("--meter-id takes a name without /, + or # (%1)").arg(given);
+                         .arg(problem)
+                   : QStringLiteral("--meter-id %1").arg(problem);
+
+    out.tls = tls;
+    out.host = url.host();
+    out.port = brokerPort;
+    out.prefix = prefix;
+    out.meterId = meterId;
+    if (out.readingTopic().toUtf8().size() > LongestTopicBytes) {
+        out = PublishSettings();
+        return QStringLiteral("the topic prefix in --mqtt is longer than a topic can be (%1 "
+                              "bytes)")
+            .arg(LongestTopicBytes);
     }
 
     if (!t.qos.isEmpty()) {
@@ -146,6 +208,6 @@ QString PublishSettings::readFiles() {
     if (line.isEmpty())
         return QStringLiteral("the password file %1 is empty")
             .arg(QDir::toNativeSeparators(passwordFile));
-    password = QString::fromUtf8(line);
+    password = line;
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Where and how readings are published: the broker's address and the topics under its prefix,
@@ -15,7 +16,7 @@ struct PublishSettings {
     QString prefix;
     QString user;
     QString passwordFile;
-    QString password;
+    QByteArray password; // as the file holds it: a broker compares bytes
     int qos = 1;
     QString meterId;
     QString caFile;
@@ -33,6 +34,9 @@ struct PublishSettings {
     // Checks the texts and fills `out`; the meter's name defaults to the port's. Returns the
     // reason when a text does not fit.
     static QString parse(const Texts& texts, const QString& port, PublishSettings& out);
+    // Why `level` cannot be one level of a topic ("holds + or #, ..."), or empty when it can:
+    // valid UTF-8, no control character, no / + #, not starting with $, at most 64 characters.
+    static QString topicLevelProblem(const QString& level);
     // "COM 3" -> "COM3", "/dev/ttyUSB0" -> "ttyUSB0": the port's name without blanks, and
     // without what a topic level cannot hold.
     static QString meterIdForPort(const QString& port);

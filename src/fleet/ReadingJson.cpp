@@ -1,5 +1,10 @@
 #include "ReadingJson.h"
 
+#include "CsvWriter.h"
+#include "PanelRules.h"
+
+#include <cmath>
+
 namespace {
 
 void appendString(QByteArray& out, const QString& text) {
@@ -26,85 +31,46 @@ void appendString(QByteArray& out, const QString& text) {
     out += '"';
 }
 
-bool isDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 } // namespace
 
-QString ReadingJson::key(const QString& column) {
-    const qsizetype unit = column.indexOf(QStringLiteral(" ("));
-    return unit < 0 ? column : column.left(unit);
-}
-
-bool ReadingJson::isOverload(const QString& cell) {
-    const QString text = cell.trimmed();
-    return text == QLatin1String("OL") || text == QLatin1String("-OL");
-}
-
-bool ReadingJson::isJsonNumber(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && text[i] == QLatin1Char('-'))
-        ++i;
-    if (i >= n || !isDigit(text[i]))
-        return false;
-    if (text[i] == QLatin1Char('0'))
-        ++i;
-    else
-        while (i < n && isDigit(text[i]))
-            ++i;
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        if (i >= n || !isDigit(text[i]))
-            return false;
-        while (i < n && isDigit(text[i]))
-            ++i;
-    }
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            ++i;
-        if (i >= n || !isDigit(text[i]))
-            return false;
-        while (i < n && isDigit(text[i]))
-            ++i;
-    }
-    return i == n;
-}
-
-QByteArray ReadingJson::build(const QString& time, const QString& wiring,
-                              const QStringList& columns, const QStringList& cells) {
+QByteArray ReadingJson::build(const QDateTime& at, const QString& wiring,
+                              const Quantities::Counts& counts, const Overloads& overloaded) {
     QByteArray out;
-    out.reserve(64 + 16 * cells.size());
+    out.reserve(64 + 16 * Quantities::Count);
     out += "{\"time\":";
-    appendString(out, time);
+    appendString(out, CsvWriter::isoTime(at));
     out += ",\"wiring\":";
     appendString(out, wiring);
-    QStringList overloaded;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString name = key(columns[i]);
-        const QString cell = cells.value(i).trimmed();
-        out += ',';
-        appendString(out, name);
-        out += ':';
-        if (isJsonNumber(cell)) {
-            out += cell.toLatin1();
-        } else {
+    for (const Quantity& q : Quantities::all) {
+        const auto i = std::size_t(q.index);
+        // Keys are plain ASCII names: no escaping needed.
+        out += ",\"";
+        out += q.label;
+        out += "\":";
+        if (overloaded[i] || !std::isfinite(counts[i]))
             out += "null";
-            if (isOverload(cell))
-                overloaded << name;
-        }
+        else
+            out += q.csvText(counts[i]).toLatin1();
     }
-    if (!overloaded.isEmpty()) {
+    if (overloaded.any()) {
         out += ",\"overload\":[";
-        for (qsizetype i = 0; i < overloaded.size(); ++i) {
-            if (i)
+        bool first = true;
+        for (const Quantity& q : Quantities::all) {
+            if (!overloaded[std::size_t(q.index)])
+                continue;
+            if (!first)
                 out += ',';
-            appendString(out, overloaded[i]);
+            first = false;
+            out += '"';
+            out += q.label;
+            out += '"';
         }
         out += ']';
     }
     out += '}';
     return out;
+}
+
+QByteArray ReadingJson::build(const QDateTime& at, const LiveReading& reading) {
+    return build(at, PanelRules::wiringFor(reading.WireType).wireText, Quantities::counts(reading));
 }

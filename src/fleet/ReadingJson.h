@@ -1,22 +1,25 @@
 #pragma once
 
+#include "LiveReading.h"
+#include "Quantities.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
-#include <QStringList>
+#include <bitset>
 
 // One reading as the JSON object a broker carries:
 //   {"time":"2026-05-24T15:30:52+02:00","wiring":"3P4W","V1":231.5,...,"Theta":0.0}
-// Keys are the recorded columns' names without their units ("V1 (V)" -> "V1"), in column order;
-// numbers are the recorded cells as they stand, so a consumer reads the same digits as the CSV
-// file. A cell holding the meter's overload mark ("OL", "-OL") is null, and its key is listed in
-// "overload"; any other cell that is no number is null as well.
+// "time" is the CSV's ISO 8601 time; the quantities follow in wall index order under their JSON
+// keys, each with the very digits the CSV file gives the same count. A quantity marked as
+// overloaded is null, and its key is listed in "overload"; a count that is no number is null as
+// well.
 class ReadingJson {
 public:
-    static QByteArray build(const QString& time, const QString& wiring, const QStringList& columns,
-                            const QStringList& cells);
-    // "V1 (V)" -> "V1"; "PF" stays.
-    static QString key(const QString& column);
-    static bool isOverload(const QString& cell);
-    // A text that JSON takes as a number as it is: "-12.50", "0", "3e5"; not "1.", ".5", "01".
-    static bool isJsonNumber(const QString& text);
+    using Overloads = std::bitset<Quantities::Count>;
+
+    static QByteArray build(const QDateTime& at, const QString& wiring,
+                            const Quantities::Counts& counts, const Overloads& overloaded = {});
+    // A live reading at `at`, with the wiring it reports.
+    static QByteArray build(const QDateTime& at, const LiveReading& reading);
 };

@@ -4,6 +4,7 @@
 #include "GraphsLog.h"
 #include "Session.h"
 #include "SingleGraphWindow.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,8 +13,7 @@
 AllPlotFrm::AllPlotFrm(Session& session, const RecordTable& table, QWidget* mainWindow)
     : GraphWall(QStringLiteral("AllPlotFrm"), QStringLiteral("Plot Data/File"), 12495, mainWindow),
       session_(session), table_(table) {
-    if (QScreen* s = screen())
-        move(s->availableGeometry().topLeft());
+    WindowPlacement::screenTopLeft(*this);
     session_.flags.AllPlotFrmOpen = true;
     connect(this, &GraphWall::graphClicked, this, &AllPlotFrm::OpenFileGraph);
 }

@@ -1,11 +1,13 @@
 #include "FileGraph.h"
 
 #include "CellValue.h"
+#include "Quantities.h"
 
 #include <cmath>
 
 FileGraph::Cell FileGraph::cellOf(int wallIndex) {
-    return {RecordTable::Page(wallIndex / 8), wallIndex % 8 + 1};
+    const Quantity& q = Quantities::all[std::size_t(wallIndex)];
+    return {RecordTable::Page(q.page), q.column};
 }
 
 FileGraph::Overload FileGraph::wallOverload(int position) {

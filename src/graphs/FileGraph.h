@@ -24,7 +24,7 @@ public:
         double rangeMax = 0;
     };
 
-    // Wall index w is column (w mod 8) + 1 of page w / 8: U1 0..7, U2 8..15, U3 16..23, UT 24..30.
+    // Where a table holds the quantity of a wall index: U1 0..7, U2 8..15, U3 16..23, UT 24..30.
     static Cell cellOf(int wallIndex);
     // The values an overload text stands for on the wall, by the column's position 0..7 on its
     // page (voltage, current, active power, ... on U1..U3; I4, total power, ... on UT).

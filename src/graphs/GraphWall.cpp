@@ -1,13 +1,8 @@
 #include "GraphWall.h"
 
+#include "Twips.h"
 #include <QResizeEvent>
 #include <cmath>
-
-namespace {
-constexpr int twips(int value) {
-    return value / 15;
-}
-} // namespace
 
 GraphWall::GraphWall(const QString& name, const QString& caption, int heightTwips, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -16,7 +11,7 @@ GraphWall::GraphWall(const QString& name, const QString& caption, int heightTwip
     setWindowTitle(caption);
     setAccessibleName(caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    designSize_ = QSize(twips(14895), twips(heightTwips));
+    designSize_ = QSize(Twips::px(14895), Twips::px(heightTwips));
     setFixedSize(designSize_);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -27,9 +22,11 @@ GraphWall::GraphWall(const QString& name, const QString& caption, int heightTwip
         auto* g = new GraphControl(GraphControl::Look::Small, this);
         g->setObjectName(QStringLiteral("CWGraph1_%1").arg(i));
         g->setIndex(i);
-        g->setXCaption(WallIndex::label(i));
-        g->setValueAutoScale(true, WallIndex::decimals(i));
-        g->setToolTip(QStringLiteral("Click to open %1 on its own").arg(WallIndex::label(i)));
+        const Quantity& q = Quantities::all[std::size_t(i)];
+        const QString label = QString::fromLatin1(q.label);
+        g->setXCaption(label);
+        g->setValueAutoScale(true, q.decimals());
+        g->setToolTip(QStringLiteral("Click to open %1 on its own").arg(label));
         connect(g, &GraphControl::clicked, this, &GraphWall::graphClicked);
         CWGraph1[std::size_t(i)] = g;
     }
@@ -40,8 +37,8 @@ void GraphWall::placeGraphs() {
     // At the design size the grid of the window definition; smaller, the same grid scaled.
     const double sx = double(width()) / designSize_.width();
     const double sy = double(height()) / designSize_.height();
-    const auto x = [sx](int tw) { return int(std::lround(twips(tw) * sx)); };
-    const auto y = [sy](int tw) { return int(std::lround(twips(tw) * sy)); };
+    const auto x = [sx](int tw) { return int(std::lround(Twips::px(tw) * sx)); };
+    const auto y = [sy](int tw) { return int(std::lround(Twips::px(tw) * sy)); };
     for (int i = 0; i < WallIndex::Count; ++i) {
         const int column = i < 24 ? i / 8 : 3;
         const int row = i < 24 ? i % 8 : i - 23;

@@ -4,6 +4,7 @@
 #include "GraphsLog.h"
 #include "Session.h"
 #include "SingleGraphWindow.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -27,8 +28,7 @@ RealTimeAllFrm::RealTimeAllFrm(Session& session, GraphHistory& history, QWidget*
         if (const QScreen* screen = mainWindow->screen())
             fitInto(screen->availableGeometry().size(),
                     mainWindow->frameGeometry().size() - mainWindow->size());
-        const QRect main = mainWindow->frameGeometry();
-        move(main.x() + main.width(), main.y());
+        WindowPlacement::besideMain(*this, mainWindow);
     }
     session_.flags.RealTimeAllFrmOpen = true;
     history_.restart();
@@ -42,19 +42,6 @@ RealTimeAllFrm::RealTimeAllFrm(Session& session, GraphHistory& history, QWidget*
 RealTimeAllFrm::~RealTimeAllFrm() {
     if (!flagCleared_)
         session_.flags.RealTimeAllFrmOpen = false;
-}
-
-void RealTimeAllFrm::showEvent(QShowEvent* event) {
-    GraphWall::showEvent(event);
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect room = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int x = qMax(room.left(), qMin(frame.left(), room.right() + 1 - frame.width()));
-    const int y = qMax(room.top(), qMin(frame.top(), room.bottom() + 1 - frame.height()));
-    if (QPoint(x, y) != frame.topLeft())
-        move(x, y);
 }
 
 void RealTimeAllFrm::closeEvent(QCloseEvent* event) {

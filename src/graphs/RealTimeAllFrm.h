@@ -34,7 +34,6 @@ public:
     RealTimeGraphFrm* OpenLiveGraph(int index);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -3,9 +3,11 @@
 #include "NumEdit.h"
 #include "PrintPicture.h"
 #include "Printout.h"
+#include "Quantities.h"
 #include "Session.h"
+#include "Twips.h"
 #include "UiServices.h"
-#include "WallIndex.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,10 +25,6 @@
 #include <cmath>
 
 namespace {
-constexpr int twips(int value) {
-    return value / 15;
-}
-
 struct TrackModeText {
     const char* item;
     const char* description;
@@ -80,12 +78,11 @@ SingleGraphWindow::SingleGraphWindow(Twin twin, Session& session, QWidget* paren
     setWindowTitle(live ? QStringLiteral("Real Time Graph") : QStringLiteral("Plot"));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twips(10560), twips(live ? 8400 : 8385));
+    setFixedSize(Twips::px(10560), Twips::px(live ? 8400 : 8385));
     buildControls();
 
     // Load: top-left corner of the screen, flag set, track mode "Normal".
-    if (QScreen* s = screen())
-        move(s->availableGeometry().topLeft());
+    WindowPlacement::screenTopLeft(*this);
     openFlag() = true;
     Combo1->setCurrentIndex(0);
     Combo1_Click();
@@ -127,12 +124,12 @@ QString SingleGraphWindow::trackModeDescription(int index) {
 void SingleGraphWindow::buildControls() {
     CWGraph1 = new GraphControl(GraphControl::Look::Full, this);
     CWGraph1->setObjectName(QStringLiteral("CWGraph1"));
-    CWGraph1->setGeometry(twips(120), twips(120), twips(10320), twips(5280));
+    CWGraph1->setGeometry(Twips::px(120), Twips::px(120), Twips::px(10320), Twips::px(5280));
 
     FrmGraphic = new QGroupBox(QStringLiteral("Graphic Plot"), this);
     FrmGraphic->setObjectName(QStringLiteral("FrmGraphic"));
-    const int top = twips(120 + 5280 + 60);
-    FrmGraphic->setGeometry(twips(120), top, twips(10320), height() - top - twips(120));
+    const int top = Twips::px(120 + 5280 + 60);
+    FrmGraphic->setGeometry(Twips::px(120), top, Twips::px(10320), height() - top - Twips::px(120));
     auto* row = new QHBoxLayout(FrmGraphic);
     row->setContentsMargins(6, 4, 6, 6);
     row->setSpacing(8);
@@ -233,7 +230,7 @@ void SingleGraphWindow::open(const Opening& opening, std::span<const double> ser
     quantityIndex_ = opening.quantityIndex;
     pointCount_ = qsizetype(series.size() + rest.size());
     resetX_ = GraphRules::pointRange(pointCount_);
-    const int decimals = WallIndex::decimals(opening.quantityIndex);
+    const int decimals = Quantities::all[std::size_t(opening.quantityIndex)].decimals();
     resetValue_ =
         GraphRules::usable(opening.valueRange)
             ? opening.valueRange
@@ -303,7 +300,8 @@ void SingleGraphWindow::showCursorReadout(int cursor, double x, double y) {
     const QLocale loc = locale();
     // Samples and records are counted: the cursor stands on one of them.
     XPosition->setText(GraphRules::plainNumber(std::round(x), loc));
-    YPosition->setText(GraphRules::valueText(y, WallIndex::decimals(quantityIndex_), loc));
+    YPosition->setText(
+        GraphRules::valueText(y, Quantities::all[std::size_t(quantityIndex_)].decimals(), loc));
 }
 
 void SingleGraphWindow::applyTypedValues() {
@@ -332,12 +330,12 @@ QImage SingleGraphWindow::printPicture() {
     const QColor background = CWGraph1->backgroundColor();
     CWGraph1->setBackgroundColor(Qt::white);
     const int scale = PrintPicture::Scale;
-    QImage picture(QSize(twips(11550), height()) * scale, QImage::Format_RGB32);
+    QImage picture(QSize(Twips::px(11550), height()) * scale, QImage::Format_RGB32);
     picture.setDevicePixelRatio(scale);
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
-        painter.translate(twips(720), twips(720));
+        painter.translate(Twips::px(720), Twips::px(720));
         CWGraph1->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     CWGraph1->setBackgroundColor(background);

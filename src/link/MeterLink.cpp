@@ -70,11 +70,20 @@ bool MeterLink::OpenPort(const QString& portText, const QString& settings, int h
 
 MeterLink::ExchangeId MeterLink::Transact(const CommandFrame& frame, QObject* context, Handler done,
                                           int answerMs, bool drainFirst) {
+    TransactOptions options;
+    options.answerMs = answerMs;
+    options.drainFirst = drainFirst;
+    return Transact(frame, context, std::move(done), options);
+}
+
+MeterLink::ExchangeId MeterLink::Transact(const CommandFrame& frame, QObject* context, Handler done,
+                                          const TransactOptions& options) {
     Exchange e;
     e.kind = Kind::Transact;
     e.frame = frame;
-    e.answerMs = qMax(0, answerMs);
-    e.drainFirst = drainFirst;
+    e.answerMs = qMax(0, options.answerMs);
+    e.drainFirst = options.drainFirst;
+    e.expectedBytes = qMax<qsizetype>(0, options.expectedBytes);
     e.hasContext = context != nullptr;
     e.context = context;
     e.done = std::move(done);
@@ -82,10 +91,11 @@ MeterLink::ExchangeId MeterLink::Transact(const CommandFrame& frame, QObject* co
 }
 
 MeterLink::ExchangeId MeterLink::SendFrame(const CommandFrame& frame, QObject* context,
-                                           Handler done) {
+                                           Handler done, int settleMs) {
     Exchange e;
     e.kind = Kind::Send;
     e.frame = frame;
+    e.settleMs = qMax(0, settleMs);
     e.hasContext = context != nullptr;
     e.context = context;
     e.done = std::move(done);
@@ -184,7 +194,11 @@ void MeterLink::startNext() {
     }
     switch (current_->kind) {
     case Kind::Send:
-        if (writeFrame())
+        if (!writeFrame())
+            break;
+        if (current_->settleMs > 0)
+            window_.start(current_->settleMs);
+        else
             finish(ExchangeEnd::Done);
         break;
     case Kind::Transact:
@@ -252,9 +266,16 @@ void MeterLink::answerWindowOver() {
         return;
     switch (current_->kind) {
     case Kind::Send:
+        finish(ExchangeEnd::Done); // its settle time is over
         break;
     case Kind::Transact:
-        ReadAnswer();
+        if (current_->expectedBytes > 0) {
+            // What came before, and whatever the port had not announced yet.
+            if (port_->isOpen())
+                ReceiveBuffer = gathered_ + readPort();
+        } else {
+            ReadAnswer();
+        }
         finish(ExchangeEnd::Done, ReceiveBuffer);
         break;
     case Kind::Gather:
@@ -290,6 +311,24 @@ void MeterLink::bytesArrived() {
     }
     if (current_ && current_->kind == Kind::Gather && !settling_)
         takeGathered();
+    else if (current_ && current_->kind == Kind::Transact && current_->expectedBytes > 0)
+        takeAnswer();
+}
+
+void MeterLink::takeAnswer() {
+    do {
+        toldWhileReading_ = false;
+        const QByteArray chunk = readPort();
+        if (chunk.isEmpty())
+            return;
+        gathered_ += chunk;
+        if (gathered_.size() >= current_->expectedBytes) {
+            // The whole answer is in: no need to wait out the rest of the window.
+            ReceiveBuffer = gathered_;
+            finish(ExchangeEnd::Done, ReceiveBuffer);
+            return;
+        }
+    } while (toldWhileReading_);
 }
 
 bool MeterLink::takeGathered() {

@@ -61,6 +61,8 @@ struct LongExchange {
     std::function<void(qsizetype received, qsizetype expected)> progress;
 };
 
+struct TransactOptions;
+
 // The one road to the meter. It owns the serial port and runs exchanges one at a time, in the
 // order they were queued, driven by the event loop: the frame goes out, a single-shot timer keeps
 // the answer window, and when it ends whatever arrived goes to the exchange's handler. Nothing
@@ -105,8 +107,13 @@ public:
     // `drainFirst` drops stale input before the frame (bytes of an earlier cut-off answer).
     ExchangeId Transact(const CommandFrame& frame, QObject* context, Handler done,
                         int answerMs = AnswerWindowMs, bool drainFirst = false);
-    // Queues a frame that has no answer; `done` runs once it is written (or failed).
-    ExchangeId SendFrame(const CommandFrame& frame, QObject* context = nullptr, Handler done = {});
+    ExchangeId Transact(const CommandFrame& frame, QObject* context, Handler done,
+                        const TransactOptions& options);
+    // Queues a frame that has no answer; `done` runs once it is written (or failed). With a
+    // `settleMs`, the exchange holds the line that much longer after the frame, for a meter that
+    // needs a moment to act on it before the next exchange asks it anything.
+    ExchangeId SendFrame(const CommandFrame& frame, QObject* context = nullptr, Handler done = {},
+                         int settleMs = 0);
     // Queues a long exchange; `done` gets every byte gathered.
     ExchangeId Gather(const LongExchange& exchange, QObject* context, Handler done);
     // A queued exchange is dropped, one under way ends now; either ends Cancelled. An exchange
@@ -145,6 +152,8 @@ private:
         CommandFrame frame;
         int answerMs = AnswerWindowMs;
         bool drainFirst = false;
+        qsizetype expectedBytes = 0; // a Transact that may end before its window
+        int settleMs = 0;            // a Send that holds the line after its frame
         LongExchange gather;
         bool hasContext = false;
         QPointer<QObject> context;
@@ -158,6 +167,7 @@ private:
     void answerWindowOver();
     void bytesArrived();
     bool takeGathered();
+    void takeAnswer();
     QByteArray readPort();
     void portFailed();
     void finish(ExchangeEnd end, QByteArray answer = {});
@@ -190,4 +200,16 @@ private:
     QString openProblem_;
     // Since the port last failed or could not be opened; invalid while it works.
     QElapsedTimer sinceFailure_;
+};
+
+// How a Transact waits for its answer. By default it takes whatever arrived when the answer
+// window ends, as the polling tick does. A caller that knows how long the answer is may let the
+// exchange end as soon as that many bytes are in; the window stays the upper bound, and an answer
+// still short when it ends is handed over as it stands.
+struct TransactOptions {
+    int answerMs = MeterLink::AnswerWindowMs;
+    // Drops stale input before the frame (bytes of an earlier cut-off answer).
+    bool drainFirst = false;
+    // > 0: ends Done as soon as this many bytes (or more: surplus bytes are kept) have arrived.
+    qsizetype expectedBytes = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "MeterLink.h"
 #include "ScanPorts.h"
-#include "Session.h"
+#include "Twips.h"
 #include "UiServices.h"
 
 #include <QComboBox>
@@ -15,12 +15,8 @@
 
 namespace {
 
-int twips(int t) {
-    return t / 15;
-}
-
-const QSize SmallWindow(twips(2600), twips(1900));
-const QSize PictureWindow(twips(4445), twips(3135));
+const QSize SmallWindow(Twips::px(2600), Twips::px(1900));
+const QSize PictureWindow(Twips::px(4445), Twips::px(3135));
 const QColor Teal(0, 128, 128);
 
 // What the instruction image lists for this system: the device list's title and group, the
@@ -57,10 +53,11 @@ DeviceListText deviceListText() {
 
 } // namespace
 
-Port_frm::Port_frm(Session& session, PortFactory& ports, QString deviceTool, QWidget* parent)
+Port_frm::Port_frm(UiServices& ui, QString& portNumber, PortFactory& ports, QString deviceTool,
+                   QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      session_(session), ports_(ports), deviceTool_(std::move(deviceTool)) {
+      ui_(ui), PortNumber(portNumber), ports_(ports), deviceTool_(std::move(deviceTool)) {
     setObjectName(QStringLiteral("Port_frm"));
     setWindowTitle(QStringLiteral("COM Port"));
     setAutoFillBackground(true);
@@ -134,7 +131,7 @@ Port_frm::Port_frm(Session& session, PortFactory& ports, QString deviceTool, QWi
 
     // Load.
     setFixedSize(SmallWindow);
-    move(twips(3700), twips(2700));
+    move(Twips::px(3700), Twips::px(2700));
     // The entries now; the devices behind them once the window has been drawn, so that reading
     // the system's port list (slow where many serial devices exist) does not hold up its first
     // appearance.
@@ -190,14 +187,14 @@ void Port_frm::fillEntries() {
 
 void Port_frm::ComPortSelect_cbx_Click() {
     if (ComPortSelect_cbx->currentIndex() >= 0)
-        session_.PortNumber = PortList::portNumberOf(ComPortSelect_cbx->currentText());
+        PortNumber = PortList::portNumberOf(ComPortSelect_cbx->currentText());
     showListState();
 }
 
 void Port_frm::OK_btn_Click() {
     if (ComPortSelect_cbx->currentIndex() < 0)
         return;
-    session_.PortNumber = PortList::portNumberOf(ComPortSelect_cbx->currentText());
+    PortNumber = PortList::portNumberOf(ComPortSelect_cbx->currentText());
     emit portChosen();
     close();
 }
@@ -260,7 +257,7 @@ void Port_frm::DeviceManager_btn_Click() {
 
 void Port_frm::CmdOK_btn_Click() {
     if (!deviceTool_.isEmpty())
-        session_.ui.openPath(deviceTool_);
+        ui_.openPath(deviceTool_);
     Device_pic->hide();
     setFixedSize(SmallWindow);
 }

@@ -11,17 +11,18 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class SerialPort;
-class Session;
+class UiServices;
 
 // The first window: the user picks the meter's port, may let the program list the ports that
-// exist, or look the number up in the system's device list. OK keeps the choice in the session's
-// PortNumber and reports it through portChosen(); the caller shows the main window.
+// exist, or look the number up in the system's device list. OK keeps the choice in `PortNumber`
+// (the session's) and reports it through portChosen(); the caller shows the main window.
 class Port_frm : public QWidget {
     Q_OBJECT
 public:
     // `deviceTool` is what the device instructions' OK opens (the system's device manager); an
     // empty text where the system has none.
-    Port_frm(Session& session, PortFactory& ports, QString deviceTool, QWidget* parent = nullptr);
+    Port_frm(UiServices& ui, QString& PortNumber, PortFactory& ports, QString deviceTool,
+             QWidget* parent = nullptr);
     ~Port_frm() override;
 
     // The device manager of this system, or an empty text.
@@ -50,7 +51,8 @@ private:
 
     void showListState();
 
-    Session& session_;
+    UiServices& ui_;
+    QString& PortNumber;
     PortFactory& ports_;
     QString deviceTool_;
     std::unique_ptr<SerialPort> MSComm1; // used by the scan only

@@ -46,14 +46,23 @@ PortOpenProblem::Kind PortOpenProblem::kindOf(QSerialPort::SerialPortError error
     }
 }
 
-QString PortOpenProblem::owningGroup(const QString& device) {
+QString PortOpenProblem::groupToJoin(unsigned mode, unsigned groupId, const QString& groupName) {
+    // Read and write for the group: 0060 of the mode.
+    const bool groupMayUse = (mode & 040u) != 0 && (mode & 020u) != 0;
+    if (!groupMayUse || groupId == 0 || groupName.isEmpty() || groupName == QLatin1String("root") ||
+        groupName == QLatin1String("tty"))
+        return {};
+    return groupName;
+}
+
+QString PortOpenProblem::joinableGroup(const QString& device) {
 #ifdef Q_OS_UNIX
     struct stat st;
     if (device.isEmpty() || ::stat(QFile::encodeName(device).constData(), &st) != 0)
         return {};
-    if (const group* g = ::getgrgid(st.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
-    return QString::number(st.st_gid);
+    const group* g = ::getgrgid(st.st_gid);
+    return groupToJoin(unsigned(st.st_mode), unsigned(st.st_gid),
+                       g ? QString::fromLocal8Bit(g->gr_name) : QString());
 #else
     Q_UNUSED(device);
     return {};
@@ -70,8 +79,8 @@ QString PortOpenProblem::describe(Kind kind, const QString& device, const QStrin
     case Kind::PermissionDenied:
         if (group.isEmpty())
             return QStringLiteral("permission denied: this user may not open %1").arg(device);
-        return QStringLiteral("permission denied: %1 belongs to the group %2; join it with `sudo "
-                              "usermod -aG %2 $USER`, then log out and in again")
+        return QStringLiteral("permission denied: %1 belongs to the group %2; join it with sudo "
+                              "usermod -aG %2 $USER, then log out and in again")
             .arg(device, group);
     case Kind::HeldByOther:
         return QStringLiteral("%1 is held by another program (busy or locked); close that program "
@@ -87,6 +96,6 @@ QString PortOpenProblem::describe(Kind kind, const QString& device, const QStrin
 QString PortOpenProblem::describe(QSerialPort::SerialPortError error, const QString& device,
                                   const QString& systemText) {
     const Kind kind = kindOf(error, device);
-    return describe(kind, device, kind == Kind::PermissionDenied ? owningGroup(device) : QString(),
-                    systemText);
+    return describe(kind, device,
+                    kind == Kind::PermissionDenied ? joinableGroup(device) : QString(), systemText);
 }

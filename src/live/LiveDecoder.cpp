@@ -157,3 +157,16 @@ void PollLiveReading(MeterLink& link, LiveReading& reading, QObject* context,
         },
         MeterLink::AnswerWindowMs, /*drainFirst=*/true);
 }
+
+void PollLiveAnswer(MeterLink& link, LiveReading& reading, QObject* context,
+                    std::function<void(bool accepted)> done) {
+    link.Transact(
+        Frames::Live(), context,
+        [&reading, done = std::move(done)](const ExchangeResult& r) {
+            const bool accepted =
+                r.ok() && DecodeLiveFrame(r.answer, reading) == LiveDecode::Accepted;
+            if (done)
+                done(accepted);
+        },
+        MeterLink::AnswerWindowMs, /*drainFirst=*/true);
+}

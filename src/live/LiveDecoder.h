@@ -25,3 +25,7 @@ LiveDecode DecodeLiveFrame(const QByteArray& answer, LiveReading& reading);
 // `reading` must live as long as `context`.
 void PollLiveReading(MeterLink& link, LiveReading& reading, QObject* context,
                      std::function<void(bool ok)> done);
+// The same exchange for a reader that keeps only new frames (the command line): `done` is true
+// only when the answer was decoded into `reading`, false also for an answer without its marks.
+void PollLiveAnswer(MeterLink& link, LiveReading& reading, QObject* context,
+                    std::function<void(bool accepted)> done);

@@ -1,22 +1,34 @@
 #include "RecordSetParser.h"
 
 #include "LoggerAnswers.h"
+#include "Quantities.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
 namespace {
-using P = RecordTable::Page;
-constexpr RecordSetParser::Field Fields[RecordSetParser::FieldCount] = {
-    {P::U1, 1, 218, 6},  {P::U1, 2, 224, 9},  {P::U1, 3, 233, 8}, {P::U1, 4, 241, 9},
-    {P::U1, 5, 250, 9},  {P::U1, 6, 259, 10}, {P::U1, 7, 269, 8}, {P::U1, 8, 277, 8},
-    {P::U2, 1, 285, 8},  {P::U2, 2, 293, 8},  {P::U2, 3, 301, 9}, {P::U2, 4, 310, 9},
-    {P::U2, 5, 319, 9},  {P::U2, 6, 328, 10}, {P::U2, 7, 338, 8}, {P::U2, 8, 346, 8},
-    {P::U3, 1, 354, 8},  {P::U3, 2, 362, 8},  {P::U3, 3, 370, 9}, {P::U3, 4, 379, 9},
-    {P::U3, 5, 388, 9},  {P::U3, 6, 397, 10}, {P::U3, 7, 407, 8}, {P::U3, 8, 415, 8},
-    {P::UT, 1, 423, 8},  {P::UT, 2, 431, 9},  {P::UT, 3, 440, 9}, {P::UT, 4, 449, 9},
-    {P::UT, 5, 458, 11}, {P::UT, 6, 469, 7},  {P::UT, 7, 476, 8},
+struct Span {
+    int position; // 1-based, in record 1
+    int width;
 };
+// Where a logged record holds each quantity, in wall index order.
+constexpr Span Spans[RecordSetParser::FieldCount] = {
+    {218, 6}, {224, 9}, {233, 8}, {241, 9}, {250, 9},  {259, 10}, {269, 8}, {277, 8},
+    {285, 8}, {293, 8}, {301, 9}, {310, 9}, {319, 9},  {328, 10}, {338, 8}, {346, 8},
+    {354, 8}, {362, 8}, {370, 9}, {379, 9}, {388, 9},  {397, 10}, {407, 8}, {415, 8},
+    {423, 8}, {431, 9}, {440, 9}, {449, 9}, {458, 11}, {469, 7},  {476, 8},
+};
+// The fields with the table cell each quantity goes to.
+constexpr std::array<RecordSetParser::Field, RecordSetParser::FieldCount> Fields = [] {
+    std::array<RecordSetParser::Field, RecordSetParser::FieldCount> fields{};
+    for (const Quantity& q : Quantities::all) {
+        const Span& span = Spans[q.index];
+        fields[std::size_t(q.index)] = {RecordTable::Page(q.page), q.column, span.position,
+                                        span.width};
+    }
+    return fields;
+}();
 
 // The bytes of a field, blanks and control bytes dropped, straight into a page's cells: no text
 // per field. A control byte would count as a blank in the field's text and go with the others.
@@ -54,7 +66,7 @@ QString WithoutBlanks(const QString& text) {
 }
 
 const RecordSetParser::Field* RecordSetParser::fields() {
-    return Fields;
+    return Fields.data();
 }
 
 RecordTable RecordSetParser::ParseRecordSet(const QByteArray& text, double records) {

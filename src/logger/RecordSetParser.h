@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quantities.h"
 #include "RecordTable.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ public:
     };
     // The 31 value fields of a logged record, in page and column order.
     static const Field* fields();
-    static constexpr int FieldCount = 31;
+    static constexpr int FieldCount = Quantities::Count;
 
     // Header texts and `records` rows (a fraction drops the last partial record). Column 0 holds
     // the record number, columns 1..8 the fields with their blanks (control bytes included)

@@ -26,3 +26,26 @@ SingleRecordData SingleRecordData::fromAnswer(const QByteArray& a) {
     d.Theta[3] = ExtractField(a, 458, 7);
     return d;
 }
+
+const QString& SingleRecordData::text(const Quantity& quantity) const {
+    const auto phase = std::size_t(quantity.page);
+    switch (quantity.kind) {
+    case QuantityKind::Voltage:
+        return Voltage[phase];
+    case QuantityKind::Current:
+        return Current[phase];
+    case QuantityKind::ActivePower:
+        return P[phase];
+    case QuantityKind::ReactivePower:
+        return Q[phase];
+    case QuantityKind::ApparentPower:
+        return S[phase];
+    case QuantityKind::PowerFactor:
+        return PF[phase];
+    case QuantityKind::Frequency:
+        return Hz[phase];
+    case QuantityKind::Angle:
+        break;
+    }
+    return Theta[phase];
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quantities.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -21,6 +23,9 @@ struct SingleRecordData {
 
     // The fields of an answer; those past its end come out empty.
     static SingleRecordData fromAnswer(const QByteArray& answer);
+    // The text the record holds for a quantity: its kind picks the field, its page the phase (the
+    // totals' page, index 3).
+    const QString& text(const Quantity& quantity) const;
     // Bytes the fields reach up to.
     static constexpr int AnswerBytes = 464;
 };

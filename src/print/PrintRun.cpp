@@ -1,5 +1,6 @@
 #include "PrintRun.h"
 
+#include "PdfFile.h"
 #include "PrintLog.h"
 
 #include <QCursor>
@@ -10,12 +11,21 @@ namespace {
 QSizeF printableArea(const QPrinter& printer) {
     return printer.pageRect(QPrinter::DevicePixel).size();
 }
+QSizeF printableArea(QPdfWriter& writer) {
+    return QSizeF(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+}
 } // namespace
 
 PrintRun::PrintRun(std::shared_ptr<QPrinter> printer, Printout printout, QObject* parent)
     : QObject(parent), printer_(std::move(printer)), printout_(std::move(printout)) {
     stepTimer_.setInterval(0);
     connect(&stepTimer_, &QTimer::timeout, this, &PrintRun::step);
+}
+
+QPagedPaintDevice& PrintRun::device() const {
+    if (pdf_)
+        return pdf_->writer();
+    return *printer_;
 }
 
 PrintRun::~PrintRun() {
@@ -71,9 +81,12 @@ void PrintRun::setBusy(bool busy) {
 
 void PrintRun::start() {
     setBusy(true);
+    if (PdfFile::writesFile(*printer_))
+        pdf_ = std::make_unique<PdfFile>(*printer_);
     // Laid out before the printer is opened: a range that holds no page of the printout opens
     // no job at all.
-    pages_ = std::make_unique<PrintPages>(printout_, *printer_, printableArea(*printer_));
+    pages_ = std::make_unique<PrintPages>(
+        printout_, device(), pdf_ ? printableArea(pdf_->writer()) : printableArea(*printer_));
     chosen_ = chosenPages(*printer_, pages_->pageCount());
     if (chosen_.isEmpty()) {
         finish(PrintOutcome::Status::Failed,
@@ -84,7 +97,11 @@ void PrintRun::start() {
                    .arg(pages_->pageCount()));
         return;
     }
-    if (!painter_.begin(printer_.get())) {
+    if (pdf_ && !pdf_->open()) {
+        finish(PrintOutcome::Status::Failed, pdf_->reason());
+        return;
+    }
+    if (!painter_.begin(&device())) {
         finish(PrintOutcome::Status::Failed, QStringLiteral("it could not be opened"));
         return;
     }
@@ -95,7 +112,7 @@ void PrintRun::start() {
 
 void PrintRun::step() {
     const int page = chosen_.at(printed_);
-    if (printed_ > 0 && !printer_->newPage()) {
+    if (printed_ > 0 && !device().newPage()) {
         finish(PrintOutcome::Status::Failed,
                QStringLiteral("it did not take page %1").arg(page + 1));
         return;
@@ -108,6 +125,13 @@ void PrintRun::step() {
     stepTimer_.stop();
     // The job goes to the printer (or the file is written) when the painter ends.
     painter_.end();
+    if (pdf_) {
+        if (pdf_->commit())
+            finish(PrintOutcome::Status::Printed);
+        else
+            finish(PrintOutcome::Status::Failed, pdf_->reason());
+        return;
+    }
     switch (printer_->printerState()) {
     case QPrinter::Error:
         finish(PrintOutcome::Status::Failed, QStringLiteral("it reported an error"));
@@ -127,10 +151,13 @@ void PrintRun::finish(PrintOutcome::Status status, const QString& what) {
     stepTimer_.stop();
     if (painter_.isActive())
         painter_.end();
+    if (pdf_ && status != PrintOutcome::Status::Printed)
+        pdf_->cancel();
     setBusy(false);
     PrintOutcome outcome;
     outcome.status = status;
     outcome.pages = printed_;
+    outcome.readerGone = pdf_ && pdf_->readerGone();
     if (status == PrintOutcome::Status::Failed) {
         outcome.error = QStringLiteral("\"%1\" could not be printed on %2: %3.")
                             .arg(printer_->docName(), printerText(*printer_), what);

@@ -8,12 +8,16 @@
 #include <QTimer>
 #include <memory>
 
+class PdfFile;
+class QPagedPaintDevice;
 class QPrinter;
 
 // Puts a printout on a printer one page per turn of the event loop, so that the windows stay
 // responsive and the polling and recording ticks keep their time while a long list is printed.
 // The busy cursor shows from start() to the end. A printer that cannot be opened, refuses a page
-// or reports an error ends the run with an outcome that names the printer and what failed.
+// or reports an error ends the run with an outcome that names the printer and what failed. On a
+// printer that writes a PDF file the pages go into a PdfFile, so that a file that cannot be
+// written completely fails the run too (and leaves an earlier file of that name as it was).
 class PrintRun : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +46,11 @@ private:
     void step();
     void finish(PrintOutcome::Status status, const QString& what = QString());
     void setBusy(bool busy);
+    // Where the pages are painted: the PDF file, or the printer itself.
+    QPagedPaintDevice& device() const;
 
     std::shared_ptr<QPrinter> printer_;
+    std::unique_ptr<PdfFile> pdf_;
     Printout printout_;
     std::unique_ptr<PrintPages> pages_;
     QPainter painter_;

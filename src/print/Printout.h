@@ -33,6 +33,8 @@ struct PrintOutcome {
     Status status = Status::Cancelled;
     QString error; // for Failed: which printer, and what failed
     int pages = 0;
+    // For Failed: the PDF went into a pipe whose reader has gone (`| head`).
+    bool readerGone = false;
 
     bool printed() const { return status == Status::Printed; }
 };

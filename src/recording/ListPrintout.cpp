@@ -1,6 +1,8 @@
 #include "ListPrintout.h"
 
+#include "ListHeader.h"
 #include "PrintFields.h"
+#include "Quantities.h"
 #include "RecordingRow.h"
 #include "TextCells.h"
 
@@ -11,10 +13,10 @@ constexpr int FirstValueColumn = 3;
 } // namespace
 
 QString ListPrintout::columnHeader() {
-    return QStringLiteral(
-        "----------V1------I1----KW1----KVAR1-KVA1--PF1----Hz1--Theta1---V2------I2----KW2----KVAR2"
-        "-KVA2--PF2----Hz2--Theta2---V3------I3----KW3----KVAR3-KVA3--PF3----Hz3--Theta3--------I4-"
-        "----TKW---TKVAR----TKVA---TPF---Hz---TTheta");
+    QString header;
+    for (const Quantity& q : Quantities::all)
+        header += QLatin1String(q.listPrinted);
+    return header;
 }
 
 QString ListPrintout::sampleLine(const TextCells& rows, qsizetype first) {
@@ -49,7 +51,7 @@ QStringList ListPrintout::lines(const TextCells& rows, const QString& wiringText
     const QString time = samples > 0 ? rows.text(TimeColumn) : QString();
     out << QStringLiteral("Data&&Time :\t") + date + QStringLiteral("  ") + time +
                QStringLiteral("  ");
-    out << QStringLiteral("Interval :\t") + QString::number(double(pcIntervalMs) / 1000) +
+    out << QStringLiteral("Interval :\t") + ListHeader::secondsText(pcIntervalMs) +
                QStringLiteral("Sec");
     out << QString() << columnHeader();
     for (qsizetype r = 0; r < samples; ++r)

@@ -4,14 +4,15 @@
 #include "ListFileReader.h"
 #include "ListFileWriter.h"
 #include "ListPrintout.h"
+#include "PanelRules.h"
 #include "Printout.h"
 #include "ProgressCaption.h"
 #include "RecordingLog.h"
 #include "RecordingRow.h"
 #include "RecordsPrintRequest.h"
-#include "ReportFrm.h"
 #include "Session.h"
 #include "ToolbarIcons.h"
+#include "Twips.h"
 #include "UiServices.h"
 #include "WindowPlacement.h"
 
@@ -25,7 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int TwipsPerPixel = 15;
 constexpr int ScrollAfterRows = 15;
 } // namespace
 
@@ -42,7 +42,7 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
     QPalette teal = palette();
     teal.setColor(QPalette::Window, QColor(0, 128, 128));
     setPalette(teal);
-    setFixedSize(7890 / TwipsPerPixel, 5235 / TwipsPerPixel);
+    setFixedSize(Twips::px(7890), Twips::px(5235));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +80,7 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
     grid_ = new Grid(RecordingRow::ColumnCount, 1, this);
     grid_->setObjectName(QStringLiteral("Grid"));
     grid_->setPalette(QApplication::palette());
-    grid_->setFixedHeight(4815 / TwipsPerPixel);
+    grid_->setFixedHeight(Twips::px(4815));
     layout->addWidget(grid_);
     layout->addStretch(1);
 
@@ -122,7 +122,8 @@ void List_frm::appendSample(const QStringList& cells, const QDateTime& now,
                             const LiveReading& reading) {
     grid_->cells().addRow(cells);
     sampleTimes_.append(now);
-    sampleCounts_.append(CsvWriter::liveCounts(reading));
+    sampleCounts_.append(Quantities::counts(reading));
+    sampleWirings_.append(PanelRules::wiringFor(reading.WireType).wireText);
     ++rowsSinceSave_;
     if (grid_->rows() > ScrollAfterRows)
         grid_->setTopRow(grid_->topRow() + 1);
@@ -179,7 +180,8 @@ void List_frm::exportCsv() {
     lines.reserve(sampleTimes_.size() + 1);
     lines << CsvWriter::line(CsvWriter::liveHeader());
     for (qsizetype i = 0; i < sampleTimes_.size(); ++i)
-        lines << CsvWriter::line(CsvWriter::liveRow(sampleTimes_[i], sampleCounts_[i]));
+        lines << CsvWriter::line(
+            CsvWriter::liveRow(sampleTimes_[i], sampleWirings_[i], sampleCounts_[i]));
     QString error;
     const bool written = CsvWriter::writeLines(path, lines, error);
     QApplication::restoreOverrideCursor();
@@ -191,10 +193,11 @@ void List_frm::exportCsv() {
 
 void List_frm::report() {
     // The list's powers are in units, or kilo-units marked " k".
-    ReportFrm::open(
-        session_.ui, this,
-        ListFileReader::realTimeTable(grid_->cells(), wiringText(), session_.PcIntervalMs),
-        {QStringLiteral("real-time list"), false});
+    if (session_.open.report)
+        session_.open.report(
+            this,
+            ListFileReader::realTimeTable(grid_->cells(), wiringText(), session_.PcIntervalMs),
+            {QStringLiteral("real-time list"), TableKind::RealTimeList});
 }
 
 void List_frm::print() {

@@ -63,7 +63,8 @@ private:
     Grid* grid_ = nullptr;
     RecordingJournal journal_;
     QList<QDateTime> sampleTimes_;
-    QList<CsvWriter::LiveCounts> sampleCounts_;
+    QList<Quantities::Counts> sampleCounts_;
+    QStringList sampleWirings_;
     bool journalFailureTold_ = false;
     int rowsSinceSave_ = 0; // rows of this list not yet in a saved or rolled-over file
     bool closed_ = false;

@@ -94,15 +94,28 @@ List_frm* PcRecorder::startList() {
 
 void PcRecorder::recoverAbandonedRows() {
     const QString listDir = QDir(session_.dataDir).filePath(QStringLiteral("List"));
-    QStringList kept = RecordingJournal::recoverAbandoned(listDir);
+    RecordingJournal::Recovery found = RecordingJournal::recoverAbandoned(listDir);
     // Journals a run from before the install left beside the program come over to the data
     // folder, where every later recording goes.
-    if (!session_.earlierDataDir.isEmpty())
-        kept += RecordingJournal::recoverAbandoned(
+    if (!session_.earlierDataDir.isEmpty()) {
+        const RecordingJournal::Recovery earlier = RecordingJournal::recoverAbandoned(
             QDir(session_.earlierDataDir).filePath(QStringLiteral("List")), listDir);
-    for (const QString& path : kept)
+        found.kept += earlier.kept;
+        found.failed += earlier.failed;
+    }
+    for (const QString& path : found.kept)
         session_.ui.notice(QStringLiteral("A recording of an earlier run ended before its list "
                                           "was saved. Its rows are kept in %1")
                                .arg(QDir::toNativeSeparators(path)),
                            path, UiServices::Icon::Information);
+    // The rows are still there, where the user can open them; they are only not where the
+    // program keeps unsaved lists.
+    for (const auto& failure : found.failed) {
+        qCWarning(lcRecording) << "journal not recovered:" << failure.journal << failure.reason;
+        session_.ui.notice(QStringLiteral("A recording of an earlier run ended before its list "
+                                          "was saved. Its rows are in %1, which cannot be moved "
+                                          "to the unsaved lists: %2.")
+                               .arg(QDir::toNativeSeparators(failure.journal), failure.reason),
+                           failure.journal, UiServices::Icon::Warning);
+    }
 }

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace {
 const QString ActivePrefix = QStringLiteral("recording-");
 const QString KeptPrefix = QStringLiteral("unsaved-");
@@ -48,6 +53,21 @@ bool lockNamesNoOwner(const QString& lockPath) {
     return info.lastModified().secsTo(QDateTime::currentDateTime()) >= 3;
 }
 
+// Why nothing can be made in `dir`, with the system's reason where it tells one; empty when
+// something can.
+QString folderProblem(const QString& dir) {
+    const QString shown = QDir::toNativeSeparators(dir);
+#ifdef Q_OS_UNIX
+    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the folder %1 cannot be written: %2")
+            .arg(shown, qt_error_string(errno));
+#else
+    if (!QFileInfo(dir).isWritable())
+        return QStringLiteral("the folder %1 cannot be written").arg(shown);
+#endif
+    return {};
+}
+
 // Takes the journal's lock when no running program holds it.
 bool takeAbandonedLock(QLockFile& lock, const QString& lockPath) {
     lock.setStaleLockTime(0);
@@ -83,24 +103,44 @@ bool RecordingJournal::start(const QDateTime& now) {
     lock_->setStaleLockTime(0);
     lock_->tryLock(0);
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append) || file_.write(lineOf(header_)) < 0 ||
-        !file_.flush()) {
+    // Unbuffered: a row is on its way to the disk when append() returns, and a row that failed
+    // half-way can be taken back.
+    const QByteArray header = lineOf(header_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+        file_.write(header) != header.size()) {
         error_ = QStringLiteral("%1 cannot be written: %2")
                      .arg(QDir::toNativeSeparators(path), file_.errorString());
         close();
+        QFile::remove(path); // half a header holds no rows
         return false;
     }
     return true;
 }
 
+bool RecordingJournal::stop(const QString& why) {
+    error_ = QStringLiteral("%1 cannot be written: %2")
+                 .arg(QDir::toNativeSeparators(file_.fileName()), why);
+    // The file is closed but keeps its name and its lock: keep() or discard() still decide.
+    file_.close();
+    return false;
+}
+
 bool RecordingJournal::append(const QStringList& cells, const QDateTime& now) {
+    if (failed())
+        return false; // a later row after a lost one would pass for the one that follows it
     if (!file_.isOpen() && !start(now))
         return false;
     const QByteArray line = lineOf(cells);
-    if (file_.write(line) != line.size() || !file_.flush()) {
-        error_ = QStringLiteral("%1 cannot be written: %2")
-                     .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
-        return false;
+    const qint64 before = file_.size();
+    // A write cut short is tried again for the rest, which fails with the system's reason.
+    qint64 written = 0;
+    for (qint64 n = 0; written < line.size(); written += n)
+        if ((n = file_.write(line.constData() + written, line.size() - written)) <= 0)
+            break;
+    if (written != line.size()) {
+        const QString why = file_.errorString();
+        file_.resize(before);
+        return stop(why);
     }
     ++unsavedRows_;
     return true;
@@ -137,8 +177,9 @@ QString RecordingJournal::keep() {
     return QFile::rename(path, kept) ? kept : path;
 }
 
-QStringList RecordingJournal::recoverAbandoned(const QString& listDir, const QString& keepListDir) {
-    QStringList recovered;
+RecordingJournal::Recovery RecordingJournal::recoverAbandoned(const QString& listDir,
+                                                              const QString& keepListDir) {
+    Recovery recovery;
     const QDir target(unsavedDir(keepListDir.isEmpty() ? listDir : keepListDir));
     for (const QDir& dir : {QDir(unsavedDir(listDir)), QDir(listDir)}) {
         const QStringList names =
@@ -147,15 +188,31 @@ QStringList RecordingJournal::recoverAbandoned(const QString& listDir, const QSt
             const QString path = dir.filePath(name);
             const QString lockPath = path + QStringLiteral(".lock");
             QLockFile lock(lockPath);
-            if (!takeAbandonedLock(lock, lockPath))
-                continue; // a running program is still recording into it
-            if (!target.exists() && !QDir().mkpath(target.path()))
+            if (!takeAbandonedLock(lock, lockPath)) {
+                // A running program still records into it; or nobody does, and its lock can
+                // neither be made nor cleared in that folder.
+                const QString problem = folderProblem(dir.path());
+                if (problem.isEmpty() && lock.error() == QLockFile::LockFailedError &&
+                    !lockNamesNoOwner(lockPath))
+                    continue;
+                recovery.failed.append({path, problem.isEmpty()
+                                                  ? QStringLiteral("its lock cannot be taken")
+                                                  : problem});
                 continue;
+            }
+            if (!target.exists() && !QDir().mkpath(target.path())) {
+                recovery.failed.append({path, QStringLiteral("the folder %1 cannot be created")
+                                                  .arg(QDir::toNativeSeparators(target.path()))});
+                continue;
+            }
             const QString kept = keptNameIn(target, path);
-            if (QFile::rename(path, kept))
-                recovered << kept;
+            QFile journal(path);
+            if (journal.rename(kept))
+                recovery.kept << kept;
+            else
+                recovery.failed.append({path, journal.errorString()});
             lock.unlock();
         }
     }
-    return recovered;
+    return recovery;
 }

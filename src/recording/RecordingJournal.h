@@ -21,7 +21,9 @@ public:
     RecordingJournal(const RecordingJournal&) = delete;
     RecordingJournal& operator=(const RecordingJournal&) = delete;
 
-    // Appends and flushes one row; the file and the folder are created with the first row.
+    // Appends and flushes one row; the file and the folder are created with the first row. The
+    // first row that cannot be written ends the journal: the file keeps the rows before it (no
+    // half row), and no later row is appended after the gap.
     bool append(const QStringList& cells, const QDateTime& now);
     bool failed() const { return !error_.isEmpty(); }
     QString error() const { return error_; }
@@ -37,16 +39,26 @@ public:
     // The folder of journals and unsaved lists inside the "List" folder.
     static QString unsavedDir(const QString& listDir);
 
+    struct Recovery {
+        QStringList kept; // the new paths of the recovered journals
+        struct Failure {
+            QString journal; // where its rows still are
+            QString reason;
+        };
+        QList<Failure> failed;
+    };
     // Journals of recordings that ended without closing their list (a killed or crashed program):
-    // renamed to "unsaved-<stamp>.mes" in the unsaved folder; returns their new paths. Journals
-    // that another running program still holds are left alone; a lock that is empty or cannot be
-    // read (the program died while creating it, or the disk was full) holds nothing. Journals
-    // that older builds left in the "List" folder itself are moved into the unsaved folder.
-    // With `keepListDir`, they are moved into that "List" folder's unsaved folder instead.
-    static QStringList recoverAbandoned(const QString& listDir, const QString& keepListDir = {});
+    // renamed to "unsaved-<stamp>.mes" in the unsaved folder. Journals that another running
+    // program still holds are left alone; a lock that is empty or cannot be read (the program died
+    // while creating it, or the disk was full) holds nothing. Journals that older builds left in
+    // the "List" folder itself are moved into the unsaved folder. With `keepListDir`, they are
+    // moved into that "List" folder's unsaved folder instead. A journal that cannot be moved (its
+    // folder can no longer be written) is named among the failures with the reason.
+    static Recovery recoverAbandoned(const QString& listDir, const QString& keepListDir = {});
 
 private:
     bool start(const QDateTime& now);
+    bool stop(const QString& why);
     void close();
 
     QString listDir_;

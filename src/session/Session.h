@@ -3,6 +3,7 @@
 #include "LiveReading.h"
 #include "MeterClock.h"
 #include "MeterLink.h"
+#include "WindowOpeners.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -63,6 +64,8 @@ public:
     std::uint8_t SingleRecordCount = 0;
     std::uint8_t RecordSetCount = 0;
     WindowFlags flags;
+    // Windows that open another subsystem's windows do it through these.
+    WindowOpeners open;
 
     // The polling tick (250 ms) and the recording tick (PC interval). Panel connects to them.
     QTimer Timer1;

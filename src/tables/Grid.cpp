@@ -1,5 +1,7 @@
 #include "Grid.h"
 
+#include "Twips.h"
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -7,7 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr int TwipsPerPixel = 15;
 
 void makeFixedRowHeights(QTableView& view) {
     QHeaderView* vertical = view.verticalHeader();
@@ -205,7 +206,7 @@ void Grid::setTopRow(int row) {
 }
 
 void Grid::setColWidthTwips(int column, int twips) {
-    const int pixels = int(std::lround(double(twips) / TwipsPerPixel));
+    const int pixels = int(std::lround(double(twips) / Twips::PerPixel));
     if (frozen_ && column < fixedColumns_) {
         frozen_->setColumnWidth(column, pixels);
         updateFrozenGeometry();
@@ -216,7 +217,7 @@ void Grid::setColWidthTwips(int column, int twips) {
 
 int Grid::colWidthTwips(int column) const {
     const bool fixed = frozen_ && column < fixedColumns_;
-    return (fixed ? frozen_->columnWidth(column) : columnWidth(column)) * TwipsPerPixel;
+    return (fixed ? frozen_->columnWidth(column) : columnWidth(column)) * Twips::PerPixel;
 }
 
 void Grid::setColAlignment(int column, int code) {
@@ -271,7 +272,7 @@ int Grid::widthForAllColumns() const {
 }
 
 int Grid::textWidthTwips(const QString& sample) const {
-    return int(std::lround(fontMetrics().horizontalAdvance(sample) * double(TwipsPerPixel)));
+    return int(std::lround(fontMetrics().horizontalAdvance(sample) * double(Twips::PerPixel)));
 }
 
 bool Grid::eventFilter(QObject* watched, QEvent* event) {

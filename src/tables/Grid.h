@@ -30,12 +30,6 @@ public:
 protected:
     void doItemsLayout() override;
 
-public:
-    // After rows were appended from `first` on (and the view's geometry updated): a redraw of the
-    // new rows only.
-    static void layOutAppendedRows(QTableView& view, int first);
-
-protected:
 private:
     AppendedRows* appended_;
 };

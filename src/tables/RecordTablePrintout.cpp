@@ -1,23 +1,14 @@
 #include "RecordTablePrintout.h"
 
 #include "PrintFields.h"
+#include "Quantities.h"
 
 QString RecordTablePrintout::phaseHeading(RecordTable::Page page) {
-    switch (page) {
-    case RecordTable::U1:
-        return QStringLiteral("No.s------V1---------------I1-------KW1---------KVAR1--KVA1----PF1"
-                              "--------------Hz1----Theta1");
-    case RecordTable::U2:
-        return QStringLiteral("No.s---------------V2------I2-----KW2-KVAR2--KVA2----PF2"
-                              "--------------Hz2----Theta2");
-    case RecordTable::U3:
-        return QStringLiteral("No.s---------------V3------I3-----KW3-KVAR3--KVA3----PF3"
-                              "--------------Hz3----Theta3");
-    case RecordTable::UT:
-        break;
-    }
-    return QStringLiteral(
-        "No.s----------------I4----TKW-TKVAR--TKVA---TPF----Hz-------------TTheta");
+    QString heading = QStringLiteral("No.s");
+    for (const Quantity& q : Quantities::all)
+        if (q.page == page)
+            heading += QLatin1String(q.tablePrinted);
+    return heading;
 }
 
 QString RecordTablePrintout::recordLine(const RecordTable& table, int recordIndex,

@@ -1,13 +1,12 @@
 #include "RecordTableWindow.h"
 
-#include "AllPlotFrm.h"
 #include "FileDialogs.h"
+#include "ListHeader.h"
 #include "ListFileWriter.h"
 #include "Printout.h"
 #include "ProgressCaption.h"
 #include "RecordTablePrintout.h"
 #include "RecordsPrintRequest.h"
-#include "ReportFrm.h"
 #include "Session.h"
 #include "TablesLog.h"
 #include "ToolbarIcons.h"
@@ -272,6 +271,7 @@ RecordTable::Page RecordTableWindow::shownPage() const {
 void RecordTableWindow::clearRows() {
     for (Grid* g : grids_)
         g->setRows(1);
+    rowTimes_ = TextCells();
 }
 
 void RecordTableWindow::setTable(const RecordTable& table) {
@@ -284,6 +284,7 @@ void RecordTableWindow::setTable(const RecordTable& table) {
     clearRows();
     for (int page = 0; page < RecordTable::PageCount; ++page)
         grids_[page]->cells().appendRows(table.pages[page]);
+    rowTimes_ = table.rowTimes;
 }
 
 RecordTable RecordTableWindow::table() const {
@@ -293,12 +294,14 @@ RecordTable RecordTableWindow::table() const {
     t.interval = labels_[2]->text();
     for (int page = 0; page < RecordTable::PageCount; ++page)
         t.pages[page] = grids_[page]->cells().dataCells();
+    t.rowTimes = rowTimes_;
     return t;
 }
 
 void RecordTableWindow::plot() {
     // The wall takes its own copy of the table (the texts are shared, not copied).
-    AllPlotFrm::PlotFileWall(session_, *this, table(), mainWindow_);
+    if (session_.open.tableGraphs)
+        session_.open.tableGraphs(*this, table(), mainWindow_);
 }
 
 void RecordTableWindow::save() {
@@ -331,18 +334,26 @@ void RecordTableWindow::exportCsv() {
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool written = CsvWriter::writeTable(path, table(), csvSource_, error);
+    const RecordTable shown = table();
+    const bool written = CsvWriter::writeTable(path, shown, csvSource_, error);
     QApplication::restoreOverrideCursor();
     if (!written) {
         qCWarning(lcTables) << "exporting the table failed:" << error;
         session_.ui.message(this, error, UiServices::Icon::Critical, windowTitle());
+    } else if (const ListHeader head = ListHeader::of(shown);
+               !shown.hasRowTimes() && (!head.start.isValid() || !head.intervalSeconds)) {
+        session_.ui.message(this,
+                            QStringLiteral("The table's start (%1) or interval (%2) does not read "
+                                           "as a time; the Time column is left empty.")
+                                .arg(shown.dateTime.simplified(), shown.interval.simplified()),
+                            UiServices::Icon::Information, windowTitle());
     }
 }
 
 void RecordTableWindow::report() {
     // The logger's texts (and files written from them) hold powers in kilo-units.
-    ReportFrm::open(session_.ui, this, table(),
-                    {sourceName(), csvSource_ == CsvWriter::TableSource::Logger});
+    if (session_.open.report)
+        session_.open.report(this, table(), {sourceName(), csvSource_});
 }
 
 void RecordTableWindow::print() {

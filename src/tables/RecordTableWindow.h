@@ -56,8 +56,8 @@ public:
     void exportCsv();
     // What the power cells hold: the logger's kilo-unit texts (the default), or a real-time
     // list's units read back from its file.
-    void setCsvSource(CsvWriter::TableSource source) { csvSource_ = source; }
-    CsvWriter::TableSource csvSource() const { return csvSource_; }
+    void setCsvSource(TableKind source) { csvSource_ = source; }
+    TableKind csvSource() const { return csvSource_; }
     // "Print": asks which phase, then the printer dialog; that page of the table as it is when
     // the user confirms goes to the printer. The caption counts the printed records meanwhile.
     void print();
@@ -88,8 +88,9 @@ private:
     std::array<QLabel*, 3> labels_{};
     QHBoxLayout* labelRow_ = nullptr;
     bool flagCleared_ = false;
-    CsvWriter::TableSource csvSource_ = CsvWriter::TableSource::Logger;
+    TableKind csvSource_ = TableKind::Logger;
     QString sourceName_;
+    TextCells rowTimes_; // the shown table's, for its export
 };
 
 class DataListFrm : public RecordTableWindow {

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <functional>
 
 // tarnwell-cli run as its own process against the simulator that the test serves on a pty.
 // The test's event loop answers for the meter, so every wait here pumps it.
@@ -19,18 +20,25 @@ struct CliRun {
     struct Output {
         QString file;
         QString pipeInto;
+        // Runs in the child before tarnwell-cli starts (limits, signal dispositions).
+        std::function<void()> inChild;
     };
 
     // "COM 1" stands for the simulator; no other device of the machine is visible.
-    CliRun(SimOnPty& sim, const QStringList& arguments, const Output& output = {}) {
+    CliRun(SimOnPty& sim, const QStringList& arguments, const Output& output = {})
+        : CliRun(sim.path(), arguments, output) {}
+    // "COM 1" stands for `device`, such as a simulator that can be unplugged.
+    CliRun(const QString& device, const QStringList& arguments, const Output& output = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : env.keys())
             if (name.startsWith(QLatin1String("TARNWELL_COM")))
                 env.remove(name);
-        env.insert(QStringLiteral("TARNWELL_COM1"), sim.path());
+        env.insert(QStringLiteral("TARNWELL_COM1"), device);
         process.setProcessEnvironment(env);
         if (!output.file.isEmpty())
             process.setStandardOutputFile(output.file);
+        if (output.inChild)
+            process.setChildProcessModifier(output.inChild);
         if (output.pipeInto.isEmpty()) {
             process.start(QStringLiteral(TARNWELL_CLI_PATH), arguments);
             return;

@@ -1,4 +1,3 @@
-#include "CliCsv.h"
 #include "CliRun.h"
 #include "CsvWriter.h"
 #include "DataLogger.h"
@@ -100,20 +99,20 @@ void CliTest::liveCountThreeGivesTheSimulatorsValues() {
     const auto rows = readWithPythonCsv(path);
     QVERIFY2(rows, "python3's csv module could not read the output");
     QCOMPARE(rows->size(), 4);
-    QCOMPARE(rows->at(0), CliCsv::liveHeader());
+    QCOMPARE(rows->at(0), CsvWriter::liveHeader());
     // What the simulator sends for the same request, decoded by the program's own decoder.
     const auto frame = sim.model().answer(Frames::Live().toByteArray());
     QVERIFY(frame);
     LiveReading reading;
     QCOMPARE(DecodeLiveFrame(frame->bytes, reading), LiveDecode::Accepted);
-    const QStringList expected = CsvWriter::liveRow(QDateTime(), reading);
+    const QStringList expected = CsvWriter::liveRow(QDateTime(), QStringLiteral("3P4W"), reading);
     const QStringList& header = rows->at(0);
     for (int r = 1; r <= 3; ++r) {
         const QStringList& row = rows->at(r);
         QCOMPARE(row.size(), 33);
         QVERIFY2(QDateTime::fromString(row.at(0), Qt::ISODate).isValid(), qPrintable(row.at(0)));
         QCOMPARE(row.at(header.indexOf("Wiring")), QStringLiteral("3P4W"));
-        QCOMPARE(row.mid(2), expected.mid(1));
+        QCOMPARE(row.mid(2), expected.mid(2));
         // The load as set, read through the whole chain.
         QCOMPARE(row.at(header.indexOf("V1 (V)")), QStringLiteral("231.5"));
         QCOMPARE(row.at(header.indexOf("I1 (A)")), QStringLiteral("12.3"));
@@ -163,7 +162,7 @@ void CliTest::sigtermMidRunLeavesACompleteFile() {
         // The program's own reader takes it whole, as "Open" would.
         const auto read = ListFileReader::OpenListFile(path);
         QVERIFY2(read.ok, qPrintable(read.error));
-        QCOMPARE(read.kind, ListFileReader::Kind::RealTimeList);
+        QCOMPARE(read.header.format, ListFileReader::Kind::RealTimeList);
         QCOMPARE(read.table.recordCount(), rows);
         QCOMPARE(read.table.wireType, QStringLiteral("Wire Type :\t3P4W"));
     }
@@ -202,8 +201,9 @@ void CliTest::intervalSetAndGetReachTheMeter() {
 }
 
 namespace {
-// Set `set` as the data logger window shows it after a download from the same meter.
-RecordTable tableTheWindowShows(SimOnPty& sim, int set) {
+// Set `set` as the data logger window shows it after a download from the same meter; with
+// `csvPath`, the window's "Export CSV" of it goes there.
+RecordTable tableTheWindowShows(SimOnPty& sim, int set, const QString& csvPath = QString()) {
     ScriptedUiServices ui;
     Session session(sim.portFor(1), ui);
     if (!session.link.OpenPort(QStringLiteral("1")))
@@ -218,6 +218,10 @@ RecordTable tableTheWindowShows(SimOnPty& sim, int set) {
     logger.DownloadRecordSet(set, sim.model().recordsPerSet());
     if (!QTest::qWaitFor([&] { return ended; }, 10000))
         return {};
+    if (!csvPath.isEmpty()) {
+        ui.saveAnswers.enqueue(csvPath);
+        window.exportCsv();
+    }
     return window.table();
 }
 } // namespace
@@ -240,12 +244,14 @@ void CliTest::loggerDownloadEqualsTheWindowsTable() {
     QVERIFY2(run.exitCode() == 0, run.err.constData());
     QVERIFY(run.err.contains("set 2: 100%"));
 
-    const RecordTable shown = tableTheWindowShows(sim, 2);
+    const QString windowCsv = dir.filePath(QStringLiteral("window.csv"));
+    const RecordTable shown =
+        tableTheWindowShows(sim, 2, name.endsWith(QLatin1String(".csv")) ? windowCsv : QString());
     QCOMPARE(shown.recordCount(), 12);
     if (name.endsWith(QLatin1String(".tlg"))) {
         const auto read = ListFileReader::OpenListFile(path);
         QVERIFY2(read.ok, qPrintable(read.error));
-        QCOMPARE(read.kind, ListFileReader::Kind::DataList);
+        QCOMPARE(read.header.format, ListFileReader::Kind::DataList);
         QCOMPARE(read.table.wireType, shown.wireType);
         QCOMPARE(read.table.dateTime, shown.dateTime);
         QCOMPARE(read.table.interval, shown.interval);
@@ -256,7 +262,7 @@ void CliTest::loggerDownloadEqualsTheWindowsTable() {
         const auto rows = readWithPythonCsv(path);
         QVERIFY(rows);
         QCOMPARE(rows->size(), 13);
-        QCOMPARE(rows->at(0), CliCsv::setHeader());
+        QCOMPARE(rows->at(0), CsvWriter::recordHeader());
         // Set 2 of the simulator logs every 10 s from its start; record 1 stands at the start.
         const QDateTime start = sim.model().recordSetStart(2);
         for (int r = 0; r < shown.recordCount(); ++r) {
@@ -266,17 +272,23 @@ void CliTest::loggerDownloadEqualsTheWindowsTable() {
             QCOMPARE(QDateTime::fromString(row.at(2), Qt::ISODate), start.addSecs(10 * r));
             QVERIFY2(row.at(2).contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")),
                      qPrintable(row.at(2)));
-            QStringList values = CsvWriter::tableRow(shown, r, CsvWriter::TableSource::Logger);
+            QStringList values = CsvWriter::recordRow(shown, r, TableKind::Logger, {});
             // The meter's "-OL" would start a formula in a spreadsheet: it is written as text.
             values.replaceInStrings(QRegularExpression(QStringLiteral("^-OL$")),
                                     QStringLiteral("'-OL"));
-            QCOMPARE(row.at(0), values.takeFirst());
-            QCOMPARE(row.mid(3), values);
+            QCOMPARE(row.at(0), values.at(0));
+            QCOMPARE(row.mid(3), values.mid(3));
         }
         // The meter's own text of record 12's V1, blanks dropped.
         const QByteArray text = sim.model().recordSetText(2);
         QCOMPARE(rows->at(12).at(3),
                  QString::fromLatin1(text.mid(217 + 270 * 11, 6)).remove(QLatin1Char(' ')));
+        // The window's "Export CSV" of the same set writes the same file, byte for byte: the same
+        // records with the same Time column.
+        QFile cli(path), window(windowCsv);
+        QVERIFY(cli.open(QIODevice::ReadOnly));
+        QVERIFY2(window.open(QIODevice::ReadOnly), qPrintable(windowCsv));
+        QCOMPARE(window.readAll(), cli.readAll());
     }
 }
 
@@ -322,7 +334,7 @@ void CliTest::loggerListAndSingleRecord() {
     const auto rows = readWithPythonCsv(path);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 2);
-    QCOMPARE(rows->at(0), CsvWriter::singleHeader());
+    QCOMPARE(rows->at(0), CsvWriter::recordHeader());
     QCOMPARE(rows->at(1).size(), 34);
     QCOMPARE(rows->at(1).at(1), QStringLiteral("3P4W"));
     // The meter's texts, blanks dropped: V1 at byte 198, the total angle at byte 458.

@@ -2,12 +2,16 @@
 #include "HarmonicSpectrum.h"
 #include "LiveDecoder.h"
 #include "MeterCommands.h"
+#include "PluggableSim.h"
 #include "SimOnPty.h"
 #include "SpectrumCsv.h"
+#include "SweepFaults.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -33,6 +37,8 @@ private slots:
     void sweepWritesEveryOrderAsCsvAndPutsTheUsersOrderBack();
     void meterNotOnItsHarmonicPageOrSilentExits2AndWritesNothing_data();
     void meterNotOnItsHarmonicPageOrSilentExits2AndWritesNothing();
+    void sweepWithGapsWritesWhatCameAndDoesNotExit0_data();
+    void sweepWithGapsWritesWhatCameAndDoesNotExit0();
 };
 
 void HarmonicsCliTest::sweepWritesEveryOrderAsCsvAndPutsTheUsersOrderBack() {
@@ -49,7 +55,23 @@ void HarmonicsCliTest::sweepWritesEveryOrderAsCsvAndPutsTheUsersOrderBack() {
     QVERIFY(run.err.contains("order 63 / 63"));
     QCOMPARE(int(sim.model().harmonicOrder()), 11);
     QCOMPARE(int(sim.model().harmonicPhase()), 2);
-    QCOMPARE(run.out, SpectrumCsv::lines(modelSpectrum(sim.model(), 2)).join());
+    // The values as the meter has them; each row with the time it was read and the wiring.
+    QList<QByteArray> rows = run.out.trimmed().split('\n');
+    for (QByteArray& row : rows)
+        row = row.trimmed(); // lines end in CR LF
+    QCOMPARE(rows.size(), 64);
+    QVERIFY(rows[0].endsWith(",I3 (A),I3 (%),Read at,Wiring"));
+    const QList<QByteArray> expected = SpectrumCsv::lines(modelSpectrum(sim.model(), 2));
+    for (int order = 1; order <= 63; ++order) {
+        const QList<QByteArray> cells = rows[order].split(',');
+        QCOMPARE(cells.size(), 15);
+        QCOMPARE(cells.mid(0, 13), expected[order].trimmed().split(',').mid(0, 13));
+        QVERIFY2(QDateTime::fromString(QString::fromLatin1(cells[13]),
+                                       QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                         .secsTo(QDateTime::currentDateTime()) < 120,
+                 cells[13].constData());
+        QCOMPARE(cells[14], QByteArray("3P4W"));
+    }
 }
 
 void HarmonicsCliTest::meterNotOnItsHarmonicPageOrSilentExits2AndWritesNothing_data() {
@@ -81,6 +103,72 @@ void HarmonicsCliTest::meterNotOnItsHarmonicPageOrSilentExits2AndWritesNothing()
     QVERIFY2(!run.err.contains("Sweep") && !run.err.contains("No  COM"), run.err.constData());
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(run.out.isEmpty());
+}
+
+void HarmonicsCliTest::sweepWithGapsWritesWhatCameAndDoesNotExit0_data() {
+    QTest::addColumn<SweepFault>("fault");
+    QTest::addColumn<int>("frames"); // live frames it lasts, 0: to the end
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("rowsWithValues");
+    QTest::addColumn<QString>("told"); // empty: nothing to tell
+    const QString to10 = QStringLiteral(" at order 10 / 63; 9 of 63 orders received; missing: "
+                                        "10-63. Wrote the 9 orders received to %1, the 54 "
+                                        "missing as empty rows.");
+    QTest::newRow("one late frame") << SweepFault::Late << 1 << 0 << 63 << QString();
+    QTest::newRow("garbled frames")
+        << SweepFault::Garbled << 6 << 6 << 62
+        << QStringLiteral("Sweep incomplete: 62 of 63 orders received; missing: 10. Wrote the 62 "
+                          "orders received to %1, the 1 missing as empty rows.");
+    QTest::newRow("meter off its page")
+        << SweepFault::OffPage << 0 << 2 << 9
+        << QStringLiteral("Sweep incomplete: the meter left its harmonic page") + to10;
+    QTest::newRow("silent") << SweepFault::Silent << 0 << 2 << 9
+                            << QStringLiteral("Sweep incomplete: the meter stopped answering "
+                                              "(No  COM)") +
+                                   to10;
+    // A simulator killed under it is, to a process on the other end of the pty, a meter that
+    // fell silent.
+    QTest::newRow("killed") << SweepFault::Unplugged << 0 << 2 << 9
+                            << QStringLiteral("Sweep incomplete: the meter stopped answering "
+                                              "(No  COM)") +
+                                   to10;
+}
+
+void HarmonicsCliTest::sweepWithGapsWritesWhatCameAndDoesNotExit0() {
+    QFETCH(SweepFault, fault);
+    QFETCH(int, frames);
+    QFETCH(int, exitCode);
+    QFETCH(int, rowsWithValues);
+    QFETCH(QString, told);
+    PluggableSim sim;
+    sim.model().pressKeys(MeterModel::KeyMag, 0);
+    armSweepFault(sim.model(), fault, 10, frames,
+                  [&sim] { QTimer::singleShot(0, [&sim] { sim.unplug(); }); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("x.csv"));
+    CliRun run(sim.path(), {QStringLiteral("--port"), QStringLiteral("COM 1"),
+                            QStringLiteral("harmonics"), QStringLiteral("-o"), file});
+    QVERIFY(run.finish(60000));
+    sim.model().setFrameObserver({});
+    QCOMPARE(run.exitCode(), exitCode);
+    if (told.isEmpty())
+        QVERIFY2(!run.err.contains("tarnwell-cli:"), run.err.constData());
+    else
+        QVERIFY2(run.err.contains(told.arg(file).toUtf8()), run.err.constData());
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QList<QByteArray> rows = csv.readAll().trimmed().split('\n');
+    for (QByteArray& row : rows)
+        row = row.trimmed();   // lines end in CR LF
+    QCOMPARE(rows.size(), 64); // the header and every order, a missing one empty
+    int withValues = 0;
+    for (int order = 1; order <= 63; ++order) {
+        const QList<QByteArray> cells = rows[order].split(',');
+        QCOMPARE(cells.first(), QByteArray::number(order));
+        withValues += !cells.at(1).isEmpty();
+        QCOMPARE(cells.at(1).isEmpty(), cells.at(14).isEmpty()); // no wiring without values
+    }
+    QCOMPARE(withValues, rowsWithValues);
 }
 
 QTEST_GUILESS_MAIN(HarmonicsCliTest)

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 // `tarnwell-cli report` as its own process, without a display: the JSON figures of a small file,
 // the PDF read back with pdftotext, a single-phase file and an empty one.
 class ReportCliTest : public QObject {
@@ -17,19 +22,26 @@ private slots:
     void singlePhaseFileHasNoUnbalance();
     void emptyFileIsToldAndWritesNoReport();
     void aPdfInAMissingFolderIsToldInOneLine();
+    void aReaderThatStopsEarlyEndsTheReportQuietly_data();
+    void aReaderThatStopsEarlyEndsTheReportQuietly();
 
 private:
     struct Run {
         int exitCode = -1;
         QByteArray out, err;
     };
-    Run run(const QStringList& arguments);
+    // `inChild` runs in the child before the program starts; `pipeInto` is a shell command that
+    // reads its standard output (the exit status stays tarnwell-cli's own).
+    Run run(const QStringList& arguments, const std::function<void()>& inChild = {},
+            const QString& pipeInto = {});
     QString writeList(const QString& name, const QString& wiring, const QList<QStringList>& rows);
     QString smallFile();
     QTemporaryDir dir_;
 };
 
-ReportCliTest::Run ReportCliTest::run(const QStringList& arguments) {
+ReportCliTest::Run ReportCliTest::run(const QStringList& arguments,
+                                      const std::function<void()>& inChild,
+                                      const QString& pipeInto) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No display and no platform asked for: the program must draw on its own.
@@ -38,7 +50,16 @@ ReportCliTest::Run ReportCliTest::run(const QStringList& arguments) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TARNWELL_CLI_PATH), arguments);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+    if (pipeInto.isEmpty())
+        process.start(QStringLiteral(TARNWELL_CLI_PATH), arguments);
+    else
+        process.start(QStringLiteral("bash"),
+                      QStringList{QStringLiteral("-c"),
+                                  QStringLiteral("set -o pipefail; \"$0\" \"$@\" | ") + pipeInto,
+                                  QStringLiteral(TARNWELL_CLI_PATH)} +
+                          arguments);
     Run r;
     if (!process.waitForFinished(60000))
         return r;
@@ -185,6 +206,35 @@ void ReportCliTest::aPdfInAMissingFolderIsToldInOneLine() {
              r.err.constData());
     QVERIFY2(!r.err.contains("QPainter"), r.err.constData());
     QVERIFY(!QFile::exists(pdf));
+}
+
+void ReportCliTest::aReaderThatStopsEarlyEndsTheReportQuietly_data() {
+    QTest::addColumn<QStringList>("output");
+    QTest::newRow("JSON to standard output") << QStringList{"--format", "json"};
+    QTest::newRow("PDF to /dev/stdout") << QStringList{"-o", "/dev/stdout"};
+}
+
+void ReportCliTest::aReaderThatStopsEarlyEndsTheReportQuietly() {
+    QFETCH(QStringList, output);
+    const QStringList args = QStringList{"report", smallFile()} + output;
+
+    // As a script has it: the first line, and the reader goes.
+    const Run head = run(args, {}, QStringLiteral("head -1"));
+    QVERIFY2(head.exitCode == 0, head.err.constData());
+    QCOMPARE(head.out.count('\n'), 1);
+    QVERIFY2(!head.err.contains("tarnwell-cli:"), head.err.constData());
+
+#ifdef Q_OS_UNIX
+    // The reader gone before the report is written, for certain: a pipe without a reading end.
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    ::close(ends[0]);
+    const int writeEnd = ends[1];
+    const Run gone = run(args, [writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    ::close(writeEnd);
+    QVERIFY2(gone.exitCode == 0, gone.err.constData());
+    QVERIFY2(!gone.err.contains("tarnwell-cli:"), gone.err.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(ReportCliTest)

@@ -1,3 +1,4 @@
+#include "CliOptions.h"
 #include "CliRun.h"
 #include "MosquittoBroker.h"
 #include "PythonCsv.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -34,8 +36,14 @@ bool run(const QString& program, const QStringList& args, const QString& folder)
     return p.waitForFinished(20000) && p.exitCode() == 0;
 }
 
-// A certificate authority and a broker certificate for "localhost" that it signed, in `folder`:
-// ca.pem, server.pem, server.key. `ca` names the authority's files.
+// The account "meter" with the password "s3cret", in `folder`/passwd.
+bool makePasswordFile(const QString& folder) {
+    return run("mosquitto_passwd", {"-c", "-b", "passwd", "meter", "s3cret"}, folder);
+}
+
+// A certificate authority, in `folder`: `ca`.pem and `ca`.key. With `server`, broker certificates
+// it signed: server.pem for localhost and 127.0.0.1, expired.pem the same but out of date,
+// elsewhere.pem for another host name; their key is server.key.
 bool makeCertificates(const QString& folder, const QString& ca, bool server) {
     const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     if (!run("openssl",
@@ -46,21 +54,26 @@ bool makeCertificates(const QString& folder, const QString& ca, bool server) {
         return false;
     if (!server)
         return true;
-    QFile ext(QDir(folder).filePath("ext.cnf"));
-    if (!ext.open(QIODevice::WriteOnly))
-        return false;
-    ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
-    ext.close();
+    const auto sign = [&](const QString& name, const QByteArray& names, const QString& days) {
+        QFile ext(QDir(folder).filePath(name + ".cnf"));
+        if (!ext.open(QIODevice::WriteOnly))
+            return false;
+        ext.write("subjectAltName=" + names + "\n");
+        ext.close();
+        return run("openssl",
+                   {"x509", "-req", "-in", "server.csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                    "-CAcreateserial", "-out", name + ".pem", "-days", days, "-extfile",
+                    name + ".cnf"},
+                   folder);
+    };
     return run("openssl",
                QStringList{"req"} + key +
                    QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
                                "/CN=localhost"},
                folder) &&
-           run("openssl",
-               {"x509", "-req", "-in", "server.csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"},
-               folder) &&
-           run("mosquitto_passwd", {"-c", "-b", "passwd", "meter", "s3cret"}, folder);
+           sign("server", "DNS:localhost,IP:127.0.0.1", "2") &&
+           sign("expired", "DNS:localhost,IP:127.0.0.1", "-1") &&
+           sign("elsewhere", "DNS:elsewhere.example", "2");
 }
 
 int linesIn(const QString& path) {
@@ -77,6 +90,8 @@ private slots:
     void statusIsRetainedAndTheWillTellsOfAKilledRun();
     void brokerAwayFiveSecondsLosesNoReadingAndKeepsTheOrder();
     void unreachableBrokerLeavesTheFileAndStopsCleanly();
+    void refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus_data();
+    void refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus();
     void tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile_data();
     void tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile();
     void passwordFileThatCannotBeReadStopsAtOnce_data();
@@ -219,41 +234,130 @@ void FleetPublishingTest::unreachableBrokerLeavesTheFileAndStopsCleanly() {
     stopping.start();
     QVERIFY(run.finish(5000));
     QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
-    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QVERIFY2(run.exitCode() == int(CliExit::NoBroker), run.err.constData());
     const QList<QStringList> rows = csvRows(path);
     QVERIFY(rows.size() >= 5);
     for (const QStringList& row : rows)
         QCOMPARE(row.size(), 33);
-    // Told once, not at every attempt; and what never reached the broker is counted.
+    // Told once, not at every attempt, with its cause; and what never reached the broker is
+    // counted.
     QCOMPARE(run.err.count("cannot reach the broker"), 1);
+    QVERIFY2(run.err.contains(QStringLiteral("cannot reach the broker at mqtt://127.0.0.1:%1 "
+                                             "(connection refused: is a broker listening on "
+                                             "port %1?)")
+                                  .arg(port)
+                                  .toUtf8()),
+             run.err.constData());
     QVERIFY2(run.err.contains(
                  QStringLiteral("%1 readings were not published").arg(rows.size() - 1).toUtf8()),
              run.err.constData());
 }
 
+void FleetPublishingTest::refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("a wrong password")
+        << "meter" << QByteArray("guess\n") << int(CliExit::NoBroker)
+        << QStringList{"the broker at mqtt://127.0.0.1:PORT refused the connection (not "
+                       "authorised: bad user name or password for \"meter\", or the account "
+                       "may not connect)",
+                       "3 readings were not published to the broker"};
+    QTest::newRow("publishing on a topic the account may not use")
+        << "meter" << QByteArray("s3cret\n") << int(CliExit::NotDelivered)
+        << QStringList{"the broker refused a reading on site/m/reading (not authorised to "
+                       "publish there)",
+                       "3 readings were refused by the broker (not authorised to publish there)"};
+    // A setting libmosquitto refuses ends publishing at once, told with the library's reason.
+    QTest::newRow("a user name the library refuses")
+        << "me\x01ter" << QByteArray("s3cret\n") << int(CliExit::NoBroker)
+        << QStringList{"cannot publish to mqtt://127.0.0.1:PORT: the MQTT library refused the "
+                       "user name or the password (malformed UTF-8)",
+                       "3 readings were not published to the broker"};
+}
+
+void FleetPublishingTest::refusalsAreToldWithTheirCauseAndEndTheRunWithTheirStatus() {
+    QFETCH(QString, user);
+    QFETCH(QByteArray, password);
+    QFETCH(int, status);
+    QFETCH(QStringList, told);
+    QTemporaryDir dir;
+    const QString d = dir.path() + '/';
+    QVERIFY(makePasswordFile(dir.path()));
+    // The account may set its status, not publish readings.
+    QFile acl(d + "acl");
+    QVERIFY(acl.open(QIODevice::WriteOnly));
+    acl.write("user meter\ntopic write site/+/status\n");
+    acl.close();
+    QFile pw(d + "pw");
+    QVERIFY(pw.open(QIODevice::WriteOnly));
+    pw.write(password);
+    pw.close();
+    MosquittoBroker broker("password_file " + d + "passwd\nacl_file " + d +
+                           "acl\nallow_anonymous false\n");
+    QVERIFY(broker.start());
+
+    SimOnPty sim;
+    // Quiet: the notes go, the errors stay.
+    CliRun run(sim, {"-q", "--port", "COM 1", "live", "--count", "3", "-o", d + "live.csv",
+                     "--mqtt", broker.url("site"), "--meter-id", "m", "--mqtt-user", user,
+                     "--mqtt-password-file", d + "pw"});
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == status, run.err.constData());
+    QCOMPARE(csvRows(d + "live.csv").size(), 4);
+    for (QString line : told) {
+        line.replace("PORT", QString::number(broker.port()));
+        QVERIFY2(run.err.contains(line.toUtf8()), run.err.constData());
+    }
+    QVERIFY2(!run.err.contains("publishing to"), run.err.constData());
+}
+
 void FleetPublishingTest::tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile_data() {
     QTest::addColumn<QString>("ca");
+    QTest::addColumn<QString>("certificate"); // the broker's
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QString>("refusal"); // empty: the readings arrive
-    QTest::newRow("the broker's CA, the right password") << "ca" << QByteArray("s3cret\n") << "";
+    QTest::newRow("the broker's CA, the right password")
+        << "ca"
+        << "server" << QByteArray("s3cret\n") << "";
     QTest::newRow("a CA that did not sign the broker")
-        << "other" << QByteArray("s3cret\n") << "cannot reach the broker at mqtts://localhost";
-    QTest::newRow("a wrong password") << "ca" << QByteArray("guess\n") << "refused";
+        << "other"
+        << "server" << QByteArray("s3cret\n")
+        << "cannot reach the broker at mqtts://localhost:PORT (the broker's certificate is not "
+           "trusted by the authority in DIR/other.pem";
+    QTest::newRow("an expired certificate")
+        << "ca"
+        << "expired" << QByteArray("s3cret\n") << "(the broker's certificate has expired)";
+    QTest::newRow("a certificate for another host")
+        << "ca"
+        << "elsewhere" << QByteArray("s3cret\n")
+        << "(host name mismatch: the broker's certificate is not made out to localhost)";
+    QTest::newRow("a wrong password")
+        << "ca"
+        << "server" << QByteArray("guess\n") << "mqtts://localhost:PORT refused the connection";
 }
 
 void FleetPublishingTest::tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromAFile() {
     QFETCH(QString, ca);
+    QFETCH(QString, certificate);
     QFETCH(QByteArray, password);
     QFETCH(QString, refusal);
     QTemporaryDir certs;
     QVERIFY(makeCertificates(certs.path(), "ca", true));
     QVERIFY(makeCertificates(certs.path(), "other", false));
+    QVERIFY(makePasswordFile(certs.path()));
     const QString d = certs.path() + '/';
-    MosquittoBroker broker("cafile " + d + "ca.pem\ncertfile " + d + "server.pem\nkeyfile " + d +
-                           "server.key\npassword_file " + d + "passwd\nallow_anonymous false\n");
+    MosquittoBroker broker("cafile " + d + "ca.pem\ncertfile " + d + certificate +
+                           ".pem\nkeyfile " + d + "server.key\npassword_file " + d +
+                           "passwd\nallow_anonymous false\n");
     QVERIFY(broker.start());
-    Subscriber sub(broker, "secure", {}, {"--cafile", d + "ca.pem", "-u", "meter", "-P", "s3cret"});
-    QVERIFY(sub.ready());
+    std::optional<Subscriber> sub;
+    if (refusal.isEmpty()) {
+        sub.emplace(broker, "secure", QString(),
+                    QStringList{"--cafile", d + "ca.pem", "-u", "meter", "-P", "s3cret"});
+        QVERIFY(sub->ready());
+    }
 
     QFile pw(d + "pw");
     QVERIFY(pw.open(QIODevice::WriteOnly));
@@ -265,18 +369,19 @@ void FleetPublishingTest::tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromA
                 QStringLiteral("mqtts://localhost:%1/secure").arg(broker.port()), "--mqtt-cafile",
                 d + ca + ".pem", "--mqtt-user", "meter", "--mqtt-password-file", d + "pw"});
     QVERIFY(run.finish());
-    QVERIFY2(run.exitCode() == 0, run.err.constData());
+    QVERIFY2(run.exitCode() == (refusal.isEmpty() ? 0 : int(CliExit::NoBroker)),
+             run.err.constData());
     QCOMPARE(csvRows(d + "live.csv").size(), 4);
     QVERIFY2(!run.err.contains(password.trimmed()), run.err.constData());
     if (refusal.isEmpty()) {
-        QVERIFY(
-            QTest::qWaitFor([&] { return sub.messages("secure/COM1/reading").size() >= 3; }, 5000));
-        QCOMPARE(sub.messages("secure/COM1/status"), (QList<QByteArray>{"online", "offline"}));
+        QVERIFY(QTest::qWaitFor([&] { return sub->messages("secure/COM1/reading").size() >= 3; },
+                                5000));
+        QCOMPARE(sub->messages("secure/COM1/status"), (QList<QByteArray>{"online", "offline"}));
     } else {
+        refusal.replace("PORT", QString::number(broker.port()))
+            .replace("DIR", QDir::toNativeSeparators(certs.path()));
         QVERIFY2(run.err.contains(refusal.toUtf8()), run.err.constData());
         QVERIFY2(run.err.contains("3 readings were not published"), run.err.constData());
-        QTest::qWait(300);
-        QCOMPARE(sub.messages("secure/COM1/reading"), QList<QByteArray>());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <string>
 
 class PublishSettingsTest : public QObject {
     Q_OBJECT
@@ -41,6 +42,21 @@ void PublishSettingsTest::addressAndOptionsAreRead_data() {
                                << ""
                                << "mqtt://[::1]:1884"
                                << "x/COM12/reading";
+    // Characters, not bytes or UTF-16 units, count towards the 64.
+    QTest::newRow("64 characters of two bytes")
+        << "mqtt://b:65535/a"
+        << "COM 1" << QString(64, QChar(0xFC)) << "mqtt://b:65535"
+        << "a/" + QString(64, QChar(0xFC)) + "/reading";
+    QTest::newRow("64 characters beyond 16 bits")
+        << "mqtt://b/a"
+        << "COM 1" << QString::fromUcs4(std::u32string(64, U'\U0001F50C').c_str())
+        << "mqtt://b:1883"
+        << "a/" + QString::fromUcs4(std::u32string(64, U'\U0001F50C').c_str()) + "/reading";
+    QTest::newRow("escapes in the prefix, $ not first")
+        << "mqtt://b/plant%201/h%C3%A4lle/a$b"
+        << "COM 1"
+        << "m"
+        << "mqtt://b:1883" << QStringLiteral("plant 1/h\u00e4lle/a$b/m/reading");
 }
 
 void PublishSettingsTest::addressAndOptionsAreRead() {
@@ -91,6 +107,54 @@ void PublishSettingsTest::wrongTextsAreRefusedWithTheirReason_data() {
         << "mqtts://";
     QTest::newRow("options without an address") << QStringList{"", "user"} << "COM 1"
                                                 << "go with --mqtt URL";
+
+    // What a broker cannot take as a topic is refused before connecting, with the rule broken.
+    const auto id = [](const QString& meterId) {
+        return QStringList{"mqtt://b/a", "", "", "", meterId};
+    };
+    QTest::newRow("id with a control character") << id("north\aeast") << "COM 1"
+                                                 << "--meter-id holds a control character (U+0007)";
+    QTest::newRow("id with a C1 control character")
+        << id(QStringLiteral("north\u0085")) << "COM 1"
+        << "--meter-id holds a control character (U+0085)";
+    QTest::newRow("id whose bytes were not UTF-8") << id(QStringLiteral("caf\uFFFD")) << "COM 1"
+                                                   << "--meter-id is not valid UTF-8";
+    QTest::newRow("id with a lone surrogate") << id(QString(QChar(0xD800))) << "COM 1"
+                                              << "--meter-id is not valid UTF-8";
+    QTest::newRow("id that is no character") << id(QStringLiteral("a\uFFFE")) << "COM 1"
+                                             << "--meter-id holds U+FFFE, which is no character";
+    QTest::newRow("id with +") << id("a+b") << "COM 1"
+                               << "--meter-id holds + or #";
+    QTest::newRow("id with #") << id("a#") << "COM 1"
+                               << "--meter-id holds + or #";
+    QTest::newRow("id starting with $") << id("$SYS") << "COM 1"
+                                        << "--meter-id starts with $";
+    QTest::newRow("id of 65 characters") << id(QString(65, QChar(0xFC))) << "COM 1"
+                                         << "--meter-id is longer than 64 characters (65)";
+    QTest::newRow("id of 70000 characters") << id(QString(70000, 'x')) << "COM 1"
+                                            << "--meter-id is longer than 64 characters (70000)";
+    QTest::newRow("port's name with a control character")
+        << QStringList{"mqtt://b/a"} << "/dev/tty\x01x"
+        << "the port's name gives no meter name for the topics (it holds a control character "
+           "(U+0001)): name it with --meter-id";
+    QTest::newRow("prefix level starting with $") << QStringList{"mqtt://b/$SYS/x"} << "COM 1"
+                                                  << "level 1 of the topic prefix in --mqtt "
+                                                     "starts with $";
+    QTest::newRow("escaped control character in the prefix")
+        << QStringList{"mqtt://b/a/b%07c"} << "COM 1"
+        << "level 2 of the topic prefix in --mqtt holds a control character (U+0007)";
+    QTest::newRow("escaped wildcard in the prefix") << QStringList{"mqtt://b/a%2B"} << "COM 1"
+                                                    << "the topic prefix in --mqtt holds + or #";
+    QTest::newRow("escaped bytes that are not UTF-8")
+        << QStringList{"mqtt://b/caf%E9"} << "COM 1"
+        << "the topic prefix in --mqtt is not valid UTF-8";
+    QTest::newRow("prefix level of 65 characters")
+        << QStringList{"mqtt://b/a/" + QString(65, 'x')} << "COM 1"
+        << "level 2 of the topic prefix in --mqtt is longer than 64 characters (65)";
+    QTest::newRow("port 0") << QStringList{"mqtt://b:0/a"} << "COM 1"
+                            << "the broker's port is a number from 1 to 65535";
+    QTest::newRow("port beyond 65535") << QStringList{"mqtt://b:65536/a"} << "COM 1"
+                                       << "mqtt://HOST[:PORT]/PREFIX";
 }
 
 void PublishSettingsTest::wrongTextsAreRefusedWithTheirReason() {
@@ -127,7 +191,7 @@ void PublishSettingsTest::passwordIsTheFirstLineOfItsFile() {
     PublishSettings s;
     s.passwordFile = path;
     QCOMPARE(s.readFiles(), QString());
-    QCOMPARE(s.password, QStringLiteral("s3cr et"));
+    QCOMPARE(s.password, QByteArray("s3cr et"));
 
     s.passwordFile = dir.filePath("missing");
     QVERIFY(s.readFiles().contains("cannot read the password file"));

@@ -3,6 +3,7 @@
 #include "NumEdit.h"
 #include "RecordTableWindow.h"
 #include "SingleGraphWindow.h"
+#include "WindowOpenerSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +75,7 @@ private:
 void AllPlotFrmTest::init() {
     QLocale::setDefault(QLocale::c());
     rig = std::make_unique<GraphTestRig>();
+    installWindowOpeners(rig->session);
 }
 
 void AllPlotFrmTest::cleanup() {
@@ -120,7 +122,8 @@ void AllPlotFrmTest::plotButtonDrawsEveryColumnOverTheRecordNumber() {
     // Wall index 30 is UT column 7; UT column 8 is not plotted.
     QCOMPARE(GraphTestRig::points(wall->graph(30)).first(), QPointF(1, 7));
     for (int i = 0; i < WallIndex::Count; ++i) {
-        QCOMPARE(wall->graph(i)->xCaption(), WallIndex::label(i));
+        QCOMPARE(wall->graph(i)->xCaption(),
+                 QString::fromLatin1(Quantities::all[std::size_t(i)].label));
         QCOMPARE(wall->graph(i)->axisRange(Axis::X), (Range{1, 3}));
     }
     const Range kw1 = wall->graph(2)->axisRange(Axis::Value);

@@ -1,7 +1,7 @@
 #include "GraphTestRig.h"
 #include "NumEdit.h"
+#include "Quantities.h"
 #include "SingleGraphWindow.h"
-#include "WallIndex.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -76,7 +76,7 @@ SingleGraphWindow* SingleGraphWindowTest::open(int quantityIndex, const QVector<
                                                Range valueRange) {
     window = new RealTimeGraphFrm(rig->session);
     SingleGraphWindow::Opening opening;
-    opening.label = WallIndex::label(quantityIndex);
+    opening.label = QString::fromLatin1(Quantities::all[std::size_t(quantityIndex)].label);
     opening.xCaption = opening.label;
     opening.quantityIndex = quantityIndex;
     opening.valueRange = valueRange;
@@ -121,8 +121,9 @@ void SingleGraphWindowTest::openingFillsTheEditsInTheQuantitysFormat() {
     QVERIFY(w);
     QVERIFY(rig->session.flags.RealTimeGraphFrmOpen);
     QCOMPARE(w->windowTitle(), QStringLiteral("Real Time Graph"));
-    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblUnit"))->text(), WallIndex::label(quantity));
-    QCOMPARE(w->graph()->xCaption(), WallIndex::label(quantity));
+    const QString label = QString::fromLatin1(Quantities::all[std::size_t(quantity)].label);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblUnit"))->text(), label);
+    QCOMPARE(w->graph()->xCaption(), label);
     QCOMPARE(w->axisMin(1)->text(), QStringLiteral("1"));
     QCOMPARE(w->axisMax(1)->text(), QStringLiteral("250"));
     QCOMPARE(w->axisMin(1)->singleStep(), 1.0);

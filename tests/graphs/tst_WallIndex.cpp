@@ -1,3 +1,4 @@
+#include "LiveFields.h"
 #include "WallIndex.h"
 
 #include <QTest>
@@ -31,15 +32,12 @@ void WallIndexTest::everyIndexChartsItsOwnFieldWithItsScale() {
     QFETCH(int, decimals);
     // Each field gets a distinct raw count, so a field read for the wrong index shows.
     LiveReading r;
-    float* fields[] = {&r.V1, &r.I1,  &r.KW1,   &r.KVAR1, &r.KVA1, &r.PF1, &r.Hz1,   &r.Theta1,
-                       &r.V2, &r.I2,  &r.KW2,   &r.KVAR2, &r.KVA2, &r.PF2, &r.Hz2,   &r.Theta2,
-                       &r.V3, &r.I3,  &r.KW3,   &r.KVAR3, &r.KVA3, &r.PF3, &r.Hz3,   &r.Theta3,
-                       &r.I4, &r.TKW, &r.TKVAR, &r.TKVA,  &r.TPF,  &r.Hz,  &r.TTheta};
+    const auto fields = liveFieldsInWallOrder(r);
     for (int i = 0; i < WallIndex::Count; ++i)
-        *fields[i] = float(100 + i);
+        *fields[std::size_t(i)] = float(100 + i);
 
-    QCOMPARE(WallIndex::label(index), label);
-    QCOMPARE(WallIndex::decimals(index), decimals);
+    QCOMPARE(QString::fromLatin1(Quantities::all[std::size_t(index)].label), label);
+    QCOMPARE(Quantities::all[std::size_t(index)].decimals(), decimals);
     const double divisor = decimals == 3 ? 1000.0 : 10.0;
     QCOMPARE(WallIndex::value(index, r), (100 + index) / divisor);
     QCOMPARE(WallIndex::values(r)[std::size_t(index)], (100 + index) / divisor);

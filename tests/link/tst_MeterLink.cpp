@@ -118,6 +118,9 @@ private slots:
     void answersAsTheyArrive_data();
     void answersAsTheyArrive();
     void lateAnswerIsCutAndDrainingFirstDropsIt();
+    void answerOfAKnownLengthEndsTheExchangeOnceIn_data();
+    void answerOfAKnownLengthEndsTheExchangeOnceIn();
+    void frameWithoutAnswerHoldsTheLineForItsSettleTime();
     void exchangesQueuedDuringAnotherFollowItWholeAndInOrder();
     void handlersRunFromTheEventLoopAndOnlyForTheLiving();
     void openPortOnAnOpenPortAppliesTheNewSettings();
@@ -202,6 +205,62 @@ void MeterLinkTest::lateAnswerIsCutAndDrainingFirstDropsIt() {
     QTest::qWait(500);
     t.sim.model().setFault(Fault::Silent);
     QCOMPARE(transact(t.link, Frames::ReadClock()).answer.size(), 141);
+}
+
+void MeterLinkTest::answerOfAKnownLengthEndsTheExchangeOnceIn_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("early"); // ended before its window
+    QTest::newRow("whole frame") << Fault::None << 141 << true;
+    QTest::newRow("stray bytes after it are kept or left") << Fault::Noisy << -1 << true;
+    QTest::newRow("short: waits out the window") << Fault::Short << 140 << false;
+    QTest::newRow("silent: waits out the window") << Fault::Silent << 0 << false;
+}
+
+void MeterLinkTest::answerOfAKnownLengthEndsTheExchangeOnceIn() {
+    QFETCH(Fault, fault);
+    QFETCH(int, bytes);
+    QFETCH(bool, early);
+    LinkOnSim t;
+    QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
+    t.sim.model().setFault(fault);
+    // A window far longer than the unpaced simulator needs: ending early is plain to see.
+    constexpr int WindowMs = 3000;
+    Outcome o;
+    QElapsedTimer took;
+    took.start();
+    t.link.Transact(Frames::Live(), nullptr, o.handler(),
+                    TransactOptions{WindowMs, /*drainFirst=*/true, 141});
+    QVERIFY(o.wait());
+    const qint64 ms = took.elapsed();
+    QVERIFY(o.result().ok());
+    QCOMPARE(t.link.ReceiveBuffer, o.result().answer);
+    if (bytes >= 0)
+        QCOMPARE(o.result().answer.size(), bytes);
+    else
+        QVERIFY(o.result().answer.size() >= 141 && o.result().answer.size() <= 146);
+    QVERIFY2(early ? ms < WindowMs / 2 : ms >= WindowMs, qPrintable(QString::number(ms)));
+
+    // The tick's own exchange is as it was: the whole window, whatever came.
+    t.sim.model().setFault(Fault::None);
+    took.restart();
+    QCOMPARE(transact(t.link, Frames::Live(), true).answer.size(), 141);
+    QVERIFY(took.elapsed() >= MeterLink::AnswerWindowMs);
+}
+
+void MeterLinkTest::frameWithoutAnswerHoldsTheLineForItsSettleTime() {
+    LinkOnSim t;
+    QVERIFY(t.link.OpenPort(QStringLiteral(" 1")));
+    Outcome sent, read;
+    t.link.SendFrame(Frames::SelectHarmonic(9, 1), nullptr, sent.handler(), 300);
+    t.link.Transact(Frames::Live(), nullptr, read.handler(),
+                    TransactOptions{MeterLink::AnswerWindowMs, true, 141});
+    QVERIFY(read.wait());
+    QVERIFY(sent.ended() && sent.result().ok());
+    QCOMPARE(int(t.sim.model().harmonicOrder()), 9);
+    QCOMPARE(t.writes.size(), 2);
+    const qint64 gap = t.writes[1].atMs - t.writes[0].atMs;
+    QVERIFY2(gap >= 300, qPrintable(QString::number(gap)));
 }
 
 void MeterLinkTest::exchangesQueuedDuringAnotherFollowItWholeAndInOrder() {

@@ -16,7 +16,7 @@ namespace {
 struct Rig {
     explicit Rig(PortScript s, QString tool = QString())
         : script(std::move(s)), factory(script), session(factory.create(), ui),
-          window(session, factory, std::move(tool)) {
+          window(session.ui, session.PortNumber, factory, std::move(tool)) {
         // The devices behind the entries are looked up once the window has been drawn.
         window.show();
         if (!QTest::qWaitFor(
@@ -161,7 +161,7 @@ void PortFrmTest::theSystemsPortListIsReadOncePerScanOrReset() {
                             });
     ScriptedUiServices ui;
     Session session(ports.create(), ui);
-    Port_frm window(session, ports, QString());
+    Port_frm window(session.ui, session.PortNumber, ports, QString());
     QCOMPARE(reads, 0); // not before the window is drawn
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

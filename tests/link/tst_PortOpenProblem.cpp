@@ -33,7 +33,10 @@ private slots:
     void theErrorCodeDecidesAndTheDeviceFileTellsPermissionFromBusy();
     void aMissingDeviceIsToldAsNoSuchDevice();
     void aPortAnotherProgramHoldsIsToldAsHeld();
-    void aDeviceThisUserMayNotOpenNamesItsGroupAndHowToJoinIt();
+    void onlyAGroupThatMayReadAndWriteIsOfferedToJoin_data();
+    void onlyAGroupThatMayReadAndWriteIsOfferedToJoin();
+    void theDeviceFilesModeAndGroupDecideTheGroupToJoin();
+    void aDeviceThisUserMayNotOpenIsToldAsPermissionDenied();
 };
 
 void PortOpenProblemTest::eachReasonSaysWhatToDo_data() {
@@ -45,9 +48,9 @@ void PortOpenProblemTest::eachReasonSaysWhatToDo_data() {
         << "no such device: /dev/ttyUSB0 is not there (is the meter's adapter plugged in?)";
     QTest::newRow("permission denied, named group")
         << Kind::PermissionDenied << "uucp"
-        << "permission denied: /dev/ttyUSB0 belongs to the group uucp; join it with `sudo usermod "
-           "-aG uucp $USER`, then log out and in again";
-    QTest::newRow("permission denied, group not told (Windows)")
+        << "permission denied: /dev/ttyUSB0 belongs to the group uucp; join it with sudo usermod "
+           "-aG uucp $USER, then log out and in again";
+    QTest::newRow("permission denied, no group to join")
         << Kind::PermissionDenied << QString()
         << "permission denied: this user may not open /dev/ttyUSB0";
     QTest::newRow("held by another program")
@@ -122,7 +125,62 @@ void PortOpenProblemTest::aPortAnotherProgramHoldsIsToldAsHeld() {
     QVERIFY(second.openProblem().isEmpty());
 }
 
-void PortOpenProblemTest::aDeviceThisUserMayNotOpenNamesItsGroupAndHowToJoinIt() {
+void PortOpenProblemTest::onlyAGroupThatMayReadAndWriteIsOfferedToJoin_data() {
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<unsigned>("groupId");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("toJoin");
+    QTest::newRow("dialout, rw for the group") << 020660u << 20u << "dialout" << "dialout";
+    QTest::newRow("uucp, rw for everyone") << 020666u << 10u << "uucp" << "uucp";
+    QTest::newRow("group may only read") << 020640u << 20u << "dialout" << "";
+    QTest::newRow("group may only write") << 020620u << 20u << "dialout" << "";
+    QTest::newRow("owner alone") << 020600u << 20u << "dialout" << "";
+    QTest::newRow("a terminal: tty may only write") << 020620u << 5u << "tty" << "";
+    QTest::newRow("tty, even with rw") << 020660u << 5u << "tty" << "";
+    QTest::newRow("root's group") << 020660u << 0u << "root" << "";
+    QTest::newRow("group 0 under another name") << 020660u << 0u << "wheel" << "";
+    QTest::newRow("a group without a name") << 020660u << 1234u << "" << "";
+}
+
+void PortOpenProblemTest::onlyAGroupThatMayReadAndWriteIsOfferedToJoin() {
+    QFETCH(unsigned, mode);
+    QFETCH(unsigned, groupId);
+    QFETCH(QString, name);
+    QFETCH(QString, toJoin);
+    QCOMPARE(PortOpenProblem::groupToJoin(mode, groupId, name), toJoin);
+}
+
+void PortOpenProblemTest::theDeviceFilesModeAndGroupDecideTheGroupToJoin() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ttyMeter"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray native = QFile::encodeName(path);
+    // A group of this user's that is neither root's nor tty's: dialout where root may give the
+    // file to it, else the user's own.
+    gid_t gid = ::getegid();
+    if (::geteuid() == 0) {
+        const group* dialout = ::getgrnam("dialout");
+        if (!dialout)
+            QSKIP("no dialout group here to give the file to");
+        gid = dialout->gr_gid;
+        QCOMPARE(::chown(native.constData(), uid_t(-1), gid), 0);
+    }
+    const group* own = ::getgrgid(gid);
+    QVERIFY(own);
+    const QString name = QString::fromLocal8Bit(own->gr_name);
+    if (gid == 0 || name == QLatin1String("tty"))
+        QSKIP("this user's group is root's or tty's");
+    QCOMPARE(::chmod(native.constData(), 0660), 0);
+    QCOMPARE(PortOpenProblem::joinableGroup(path), name);
+    QCOMPARE(::chmod(native.constData(), 0600), 0);
+    QCOMPARE(PortOpenProblem::joinableGroup(path), QString());
+    QCOMPARE(PortOpenProblem::joinableGroup(dir.filePath(QStringLiteral("gone"))), QString());
+}
+
+void PortOpenProblemTest::aDeviceThisUserMayNotOpenIsToldAsPermissionDenied() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ttyLocked"));
     {
@@ -130,18 +188,13 @@ void PortOpenProblemTest::aDeviceThisUserMayNotOpenNamesItsGroupAndHowToJoinIt()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
-    const group* own = ::getgrgid(::getegid());
-    QVERIFY(own);
-    const QString group = QString::fromLocal8Bit(own->gr_name);
-    QCOMPARE(PortOpenProblem::owningGroup(path), group);
     if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
         QSKIP("this user (root) may open any file: no permission to be denied here");
     auto port = portOn(path);
     QCOMPARE(port.open(1, Settings, 0), SerialPort::OpenResult::HeldByOther);
+    // Its group may not use it either: joining the group would not help, so none is named.
     QCOMPARE(port.openProblem(),
-             QStringLiteral("permission denied: %1 belongs to the group %2; join it with `sudo "
-                            "usermod -aG %2 $USER`, then log out and in again")
-                 .arg(path, group));
+             QStringLiteral("permission denied: this user may not open %1").arg(path));
 }
 
 QTEST_GUILESS_MAIN(PortOpenProblemTest)

@@ -189,7 +189,7 @@ void ListPrintingTest::cancelledOrFailedPrintoutsRestoreTheWindow() {
         QCOMPARE(rig.f.ui.messages.size(), 1);
         const QString& text = rig.f.ui.messages[0].text;
         QVERIFY2(text.contains(told) && text.contains(path) &&
-                     text.contains(QLatin1String("could not be opened")),
+                     text.contains(QLatin1String("does not exist")),
                  qPrintable(text));
     }
     // The list still prints afterwards.

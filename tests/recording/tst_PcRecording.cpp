@@ -5,6 +5,7 @@
 #include "PcRecorder.h"
 #include "PythonCsv.h"
 #include "RecordTableWindow.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingFixture.h"
 #include "WindowPlacement.h"
 
@@ -46,6 +47,8 @@ private slots:
     void killedRecordingLeavesItsRowsOnDisk();
     void journalsWhoseLockNamesNoLiveOwnerAreRecovered_data();
     void journalsWhoseLockNamesNoLiveOwnerAreRecovered();
+    void aJournalThatCannotBeRecoveredIsNamedWithTheReason_data();
+    void aJournalThatCannotBeRecoveredIsNamedWithTheReason();
     void graphWallOnThdPageStopsTheTick();
     void listPlacesItselfBelowTheKeyPanel();
     void exportCsvHasTheSamplesAtFullResolution();
@@ -332,6 +335,52 @@ void PcRecordingTest::journalsWhoseLockNamesNoLiveOwnerAreRecovered() {
     }
 }
 
+void PcRecordingTest::aJournalThatCannotBeRecoveredIsNamedWithTheReason_data() {
+    QTest::addColumn<QString>("folder");  // where the journal lies, inside the data folder
+    QTest::addColumn<QString>("blocker"); // what keeps it there
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("its folder can no longer be written")
+        << "List/unsaved" << "read-only" << "List/unsaved cannot be written";
+    QTest::newRow("the unsaved folder cannot be made beside an older build's journal")
+        << "List" << "a file named unsaved" << "List/unsaved cannot be created";
+}
+
+void PcRecordingTest::aJournalThatCannotBeRecoveredIsNamedWithTheReason() {
+    QFETCH(QString, folder);
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    RecordingFixture f;
+    const QDir dir(f.programDir.filePath(folder));
+    QVERIFY(QDir().mkpath(dir.path()));
+    const QString journal = dir.filePath(QStringLiteral("recording-20260524-153052.mes"));
+    const QByteArray rows = "No.s\tDate\tTime\t\r\n1\t2026/05/24\t15:30:52\t\r\n";
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rows);
+    }
+    std::unique_ptr<ReadOnlyFolder> closed;
+    if (blocker == QLatin1String("read-only")) {
+        closed = std::make_unique<ReadOnlyFolder>(dir.path());
+        if (!closed->skipReason().isEmpty())
+            QSKIP(qPrintable(closed->skipReason()));
+    } else {
+        QFile file(f.unsavedDir());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    PcRecorder recorder(*f.session, nullptr);
+    recorder.recoverAbandonedRows();
+    // Named at start, with why; the rows stay where they are, and the notice opens them.
+    QCOMPARE(f.ui.notices.size(), 1);
+    const auto& notice = f.ui.notices[0];
+    QVERIFY2(notice.text.contains(journal) && notice.text.contains(reason),
+             qPrintable(notice.text));
+    QCOMPARE(notice.path, journal);
+    QCOMPARE(notice.icon, UiServices::Icon::Warning);
+    QCOMPARE(linesOf(journal).size(), 2);
+}
+
 void PcRecordingTest::graphWallOnThdPageStopsTheTick() {
     RecordingFixture f;
     PcRecorder recorder(*f.session, nullptr);
@@ -406,9 +455,10 @@ void PcRecordingTest::exportCsvHasTheSamplesAtFullResolution() {
     const QStringList& header = rows->at(0);
     QCOMPARE(header, CsvWriter::liveHeader());
     for (int r = 1; r <= 3; ++r) {
-        QCOMPARE(rows->at(r).size(), 32);
+        QCOMPARE(rows->at(r).size(), 33);
         const QDateTime at = QDateTime::fromString(rows->at(r).at(0), Qt::ISODate);
         QCOMPARE(at, QDateTime(QDate(2026, 5, 24), QTime(15, 30, 52)).addSecs(5 * (r - 1)));
+        QCOMPARE(rows->at(r).at(header.indexOf("Wiring")), QStringLiteral("1P2W"));
         QCOMPARE(rows->at(r).at(header.indexOf("V1 (V)")), "230." + QString::number(r - 1));
         QCOMPARE(rows->at(r).at(header.indexOf("KW1 (kW)")), QStringLiteral("12.3456"));
         QCOMPARE(rows->at(r).at(header.indexOf("TKVAR (kvar)")), QStringLiteral("-2.0000"));
@@ -421,7 +471,7 @@ void PcRecordingTest::exportCsvHasTheSamplesAtFullResolution() {
     list->save();
     FileListFrm* table = ListFileOpener::OpenListFile(*f.session, nullptr, tlg);
     QVERIFY(table);
-    QCOMPARE(table->csvSource(), CsvWriter::TableSource::RealTimeList);
+    QCOMPARE(table->csvSource(), TableKind::RealTimeList);
     const QString tablePath = f.programDir.filePath(QStringLiteral("table.csv"));
     f.ui.saveAnswers.enqueue(tablePath);
     table->toolbarAction(QStringLiteral("ExportCsv"))->trigger();
@@ -430,6 +480,11 @@ void PcRecordingTest::exportCsvHasTheSamplesAtFullResolution() {
     QCOMPARE(tableRows->size(), 4);
     const QStringList& tableHeader = tableRows->at(0);
     QCOMPARE(tableRows->at(3).at(0), QStringLiteral("3"));
+    // Each record keeps the time its row was taken, as the list's own export has it.
+    for (int r = 1; r <= 3; ++r) {
+        QCOMPARE(tableRows->at(r).at(tableHeader.indexOf("Time")), rows->at(r).at(0));
+        QCOMPARE(tableRows->at(r).at(tableHeader.indexOf("Wiring")), QStringLiteral("1P2W"));
+    }
     QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("KW1 (kW)")), QStringLiteral("12.3"));
     QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("TKVAR (kvar)")), QStringLiteral("-2.0000"));
     QCOMPARE(tableRows->at(3).at(tableHeader.indexOf("V1 (V)")), QStringLiteral("230.2"));
@@ -455,7 +510,7 @@ void PcRecordingTest::mesFileExportsLikeTheSameRowsSavedAsAList() {
     const QString mes = f.programDir.filePath(QStringLiteral("0524153052.mes"));
     QVERIFY(ListFileWriter::WriteMesFile(mes, list->grid().cells()).ok);
 
-    QByteArray exported[2];
+    std::optional<QList<QStringList>> exported[2];
     const QString paths[2] = {tlg, mes};
     for (int k = 0; k < 2; ++k) {
         FileListFrm* table = ListFileOpener::OpenListFile(*f.session, nullptr, paths[k]);
@@ -465,13 +520,20 @@ void PcRecordingTest::mesFileExportsLikeTheSameRowsSavedAsAList() {
         f.ui.saveAnswers.enqueue(csv);
         table->exportCsv();
         table->close();
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        exported[k] = file.readAll();
+        exported[k] = readWithPythonCsv(csv);
+        QVERIFY(exported[k]);
+        QCOMPARE(exported[k]->size(), 4);
     }
-    QCOMPARE(exported[1], exported[0]);
-    const auto rows = readWithPythonCsv(f.programDir.filePath(QStringLiteral("export1.csv")));
-    QVERIFY(rows);
+    // The same records with the same times; only the list file's header names the wiring.
+    const int wiring = int(exported[0]->at(0).indexOf("Wiring"));
+    for (int r = 1; r <= 3; ++r) {
+        QCOMPARE(exported[0]->at(r).at(wiring), QStringLiteral("1P2W"));
+        QCOMPARE(exported[1]->at(r).at(wiring), QString());
+        (*exported[0])[r][wiring].clear();
+    }
+    QCOMPARE(*exported[1], *exported[0]);
+    QVERIFY(!exported[1]->at(3).at(exported[1]->at(0).indexOf("Time")).isEmpty());
+    const auto& rows = exported[1];
     const QStringList& header = rows->at(0);
     QCOMPARE(rows->at(1).at(header.indexOf("KVAR2 (kvar)")), QStringLiteral("0.9880"));
     QCOMPARE(rows->at(1).at(header.indexOf("KW2 (kW)")), QStringLiteral("1.6"));

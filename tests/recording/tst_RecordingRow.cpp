@@ -1,3 +1,4 @@
+#include "LiveFields.h"
 #include "RecordingRow.h"
 
 #include <QTest>
@@ -62,12 +63,9 @@ void RecordingRowTest::scaledValuesKeepALeadingDigitAndTheirSign() {
 void RecordingRowTest::rowPutsEveryValueInItsColumn() {
     LiveReading r;
     // Each field gets a distinct value so a swapped column shows.
-    float* normal[] = {&r.V1, &r.I1,  &r.KW1,   &r.KVAR1, &r.KVA1, &r.PF1, &r.Hz1,   &r.Theta1,
-                       &r.V2, &r.I2,  &r.KW2,   &r.KVAR2, &r.KVA2, &r.PF2, &r.Hz2,   &r.Theta2,
-                       &r.V3, &r.I3,  &r.KW3,   &r.KVAR3, &r.KVA3, &r.PF3, &r.Hz3,   &r.Theta3,
-                       &r.I4, &r.TKW, &r.TKVAR, &r.TKVA,  &r.TPF,  &r.Hz,  &r.TTheta};
+    const auto normal = liveFieldsInWallOrder(r);
     for (int i = 0; i < 31; ++i)
-        *normal[i] = float(100 + i);
+        *normal[std::size_t(i)] = float(100 + i);
     const QDateTime now(QDate(2026, 5, 24), QTime(15, 30, 52));
     const QStringList cells = RecordingRow::build(7, r, now, QLocale::c());
 

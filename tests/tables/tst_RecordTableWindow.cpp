@@ -1,6 +1,9 @@
 #include "CsvWriter.h"
 #include "ListFileReader.h"
 #include "NullPort.h"
+#ifdef Q_OS_UNIX
+#include "OutputTarget.h"
+#endif
 #include "PythonCsv.h"
 #include "RecordTableWindow.h"
 #include "ScriptedUiServices.h"
@@ -48,8 +51,9 @@ private slots:
     void pagesScrollOnTheirOwn();
     void tableGoesInAndComesBackUnchanged();
     void dataListSaveWritesAFileThatReadsBack();
-    void failedSaveTellsTheUser();
-    void exportCsvPutsTheFourPagesSideBySide();
+    void failedSaveTellsTheFileAndTheReason_data();
+    void failedSaveTellsTheFileAndTheReason();
+    void exportCsvPutsTheFourPagesSideBySideWithEachRecordsTime();
     void opensBelowTheDataLoggerWindow();
     void pagesAsPictures();
     void garbageHeaderTextsKeepTheWindowOnTheScreen();
@@ -177,18 +181,45 @@ void RecordTableWindowTest::dataListSaveWritesAFileThatReadsBack() {
             QCOMPARE(read.table.row(r)[p], in.row(r)[p]);
 }
 
-void RecordTableWindowTest::failedSaveTellsTheUser() {
+void RecordTableWindowTest::failedSaveTellsTheFileAndTheReason_data() {
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("a folder that does not exist") << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a full disk") << true;
+#endif
+}
+
+void RecordTableWindowTest::failedSaveTellsTheFileAndTheReason() {
+    QFETCH(bool, fullDisk);
     DataListFrm window(*session_);
     window.setTable(sampleTable(1));
-    ui_.saveAnswers.enqueue(dir_.filePath(QStringLiteral("no/such/folder/x.tlg")));
+    QString path = dir_.filePath(QStringLiteral("no/such/folder/x.tlg"));
+    QString reason = QStringLiteral("the folder %1 does not exist")
+                         .arg(dir_.filePath(QStringLiteral("no/such/folder")));
+#ifdef Q_OS_UNIX
+    std::unique_ptr<OutputTarget> full;
+    if (fullDisk) {
+        full =
+            std::make_unique<OutputTarget>(OutputTarget::Kind::FullDevice, QStringLiteral("x.tlg"));
+        path = full->path();
+        reason = QStringLiteral("No space left on device");
+    }
+#endif
+    ui_.saveAnswers.enqueue(path);
     window.save();
     QCOMPARE(ui_.messages.size(), 1);
-    QVERIFY(ui_.messages[0].text.contains(QLatin1String("does not exist")));
+    QCOMPARE(ui_.messages[0].text, path + QStringLiteral(" could not be written: ") + reason);
+#ifdef Q_OS_UNIX
+    if (full) {
+        const QString problem = full->problemAfter(false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+#endif
     window.save(); // cancelled dialog: nothing
     QCOMPARE(ui_.messages.size(), 1);
 }
 
-void RecordTableWindowTest::exportCsvPutsTheFourPagesSideBySide() {
+void RecordTableWindowTest::exportCsvPutsTheFourPagesSideBySideWithEachRecordsTime() {
     DataListFrm window(*session_);
     window.exportCsv(); // an empty table: said so, no dialog
     QCOMPARE(ui_.messages.size(), 1);
@@ -203,17 +234,40 @@ void RecordTableWindowTest::exportCsvPutsTheFourPagesSideBySide() {
     const auto rows = readWithPythonCsv(path);
     QVERIFY2(rows, "python3's csv module could not read the export");
     QCOMPARE(rows->size(), 6);
-    QCOMPARE(rows->at(0), CsvWriter::tableHeader());
+    QCOMPARE(rows->at(0), CsvWriter::recordHeader());
     for (int r = 0; r < 5; ++r) {
         const QStringList& row = rows->at(r + 1);
-        QCOMPARE(row.size(), 32);
+        QCOMPARE(row.size(), 34);
         QCOMPARE(row.at(0), in.cell(r, RecordTable::U1, 0));
+        QCOMPARE(row.at(1), QStringLiteral("3P4W"));
+        // The header's start, then one interval (5 s) a record.
+        QCOMPARE(QDateTime::fromString(row.at(2), Qt::ISODate),
+                 QDateTime(QDate(2026, 5, 24), QTime(15, 30, 0)).addSecs(5 * r));
         // Page by page, column by column, UT's empty ninth column left out.
-        int field = 1;
+        int field = 3;
         for (int p = 0; p < RecordTable::PageCount; ++p)
             for (int k = 1; k <= (p == RecordTable::UT ? 7 : 8); ++k)
                 QCOMPARE(row.at(field++), in.cell(r, RecordTable::Page(p), k));
     }
+
+    // A header that tells no start: the records are written all the same, without times, and
+    // the user is told why.
+    RecordTable noStart = sampleTable(2);
+    noStart.dateTime = QStringLiteral("Start Date :");
+    window.setTable(noStart);
+    const QString second = dir_.filePath(QStringLiteral("no-start.csv"));
+    ui_.saveAnswers.enqueue(second);
+    window.exportCsv();
+    QCOMPARE(ui_.messages.size(), 2);
+    QCOMPARE(ui_.messages.last().icon, UiServices::Icon::Information);
+    QVERIFY2(ui_.messages.last().text.contains(QLatin1String("the Time column is left empty")),
+             qPrintable(ui_.messages.last().text));
+    const auto noStartRows = readWithPythonCsv(second);
+    QVERIFY(noStartRows);
+    QCOMPARE(noStartRows->size(), 3);
+    QCOMPARE(noStartRows->at(2).at(0), QStringLiteral("2"));
+    QCOMPARE(noStartRows->at(2).at(2), QString());
+    window.setTable(in);
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
