@@ -115,7 +115,7 @@ void MeterCli::start() {
     switch (command_.what) {
     case What::Live:
         live_ = new LiveRecorder(
-            *link_, command_, [this](const QString& m) { note(m); }, this);
+            *session_, command_, [this](const QString& m) { note(m); }, this);
         connect(live_, &LiveRecorder::finished, this, &MeterCli::liveEnded);
         if (command_.publish.enabled())
             startPublishing();

@@ -26,6 +26,8 @@ QString argsText(const QStringList& args) {
 }
 } // namespace
 
+Q_DECLARE_METATYPE(MeterModel::Fault)
+
 class CliTest : public QObject {
     Q_OBJECT
 private slots:
@@ -50,7 +52,8 @@ private slots:
     void aReaderThatLeavesEndsTheRunQuietly_data();
     void aReaderThatLeavesEndsTheRunQuietly();
     void ctrlCBeforeTheFirstRowSaysNoRowsWereWritten();
-    void noRowIsWrittenWhileTheMeterIsSilent();
+    void noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused_data();
+    void noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused();
     void durationEndsTheRunByItself();
     void quietRunsTellOnlyErrors_data();
     void quietRunsTellOnlyErrors();
@@ -562,7 +565,19 @@ void CliTest::ctrlCBeforeTheFirstRowSaysNoRowsWereWritten() {
     QVERIFY(!QFile::exists(path));
 }
 
-void CliTest::noRowIsWrittenWhileTheMeterIsSilent() {
+void CliTest::noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused_data() {
+    QTest::addColumn<MeterModel::Fault>("fault");
+    QTest::addColumn<QString>("toldWhenItStops");
+    QTest::addColumn<bool>("refusedInEndLine");
+    QTest::newRow("silent") << MeterModel::Fault::Silent << "the meter stopped answering" << false;
+    QTest::newRow("end mark wrong")
+        << MeterModel::Fault::Mismarked << "frames are refused for a wrong frame mark" << true;
+}
+
+void CliTest::noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused() {
+    QFETCH(MeterModel::Fault, fault);
+    QFETCH(QString, toldWhenItStops);
+    QFETCH(bool, refusedInEndLine);
     SimOnPty sim;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gap.csv"));
@@ -572,7 +587,7 @@ void CliTest::noRowIsWrittenWhileTheMeterIsSilent() {
         return rows ? int(rows->size()) - 1 : 0;
     };
     QVERIFY(QTest::qWaitFor([&] { return rowsInFile() >= 2; }, 10000));
-    sim.model().setFault(MeterModel::Fault::Silent);
+    sim.model().setFault(fault);
     // A row tick within the first second may still carry the last answer; none after it.
     QTest::qWait(1200);
     const int beforeGap = rowsInFile();
@@ -583,9 +598,17 @@ void CliTest::noRowIsWrittenWhileTheMeterIsSilent() {
     run.process.terminate();
     QVERIFY(run.finish());
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY2(run.err.contains("stopped answering") && run.err.contains("answers again"),
+    QVERIFY2(run.err.contains(toldWhenItStops.toUtf8()) && run.err.contains("answers again"),
              run.err.constData());
-    // The rows on either side of the gap are more than the silence apart.
+    // The end line counts the refused frames: about four a second of the gap.
+    const auto refused =
+        QRegularExpression(QStringLiteral("stopped: \\d+ rows written; (\\d+) frames refused for "
+                                          "a wrong frame mark\\n"))
+            .match(QString::fromUtf8(run.err));
+    QCOMPARE(refused.hasMatch(), refusedInEndLine);
+    if (refusedInEndLine)
+        QVERIFY2(refused.captured(1).toInt() >= 8, run.err.constData());
+    // The rows on either side of the gap are more than the gap apart.
     const auto rows = readWithPythonCsv(path);
     QVERIFY(rows);
     const QDateTime last = QDateTime::fromString(rows->at(beforeGap).at(0), Qt::ISODate);
