@@ -105,9 +105,6 @@ bool isCommandLetter(char c) {
 } // namespace
 
 MeterModel::MeterModel(std::function<QDateTime()> now) : now_(std::move(now)) {
-    loads_[0] = PhaseLoad{230.4, 12.5, 0.92, false, false};
-    loads_[1] = PhaseLoad{229.1, 8.2, 0.85, false, false};
-    loads_[2] = PhaseLoad{231.0, 5.1, 0.95, true, false}; // a capacitor bank on phase 3
     const QDateTime start = clock();
     energyStart_ = start.addSecs(-2 * 3600);
     loggerBase_ = QDateTime(start.date(), QTime(start.time().hour(), 0, 0));
@@ -397,7 +394,7 @@ void MeterModel::stepHarmonic(int orderStep, int phaseStep) {
 }
 
 LiveValues MeterModel::measure() {
-    return LoadModel::measure(wiring_, loads_, noise_, random_);
+    return LoadModel::measure(wiring_, loads_, noise_, random_, hookup_);
 }
 
 LiveValues MeterModel::shownValues() {

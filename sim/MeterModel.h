@@ -116,6 +116,11 @@ public:
     // The simulated installation.
     PhaseLoad load(int phase) const { return loads_.at(phase); }
     void setLoad(int phase, const PhaseLoad& load) { loads_.at(phase) = load; }
+    void setLoads(const std::array<PhaseLoad, 3>& loads) { loads_ = loads; }
+    // How the meter is connected to it: hookup mistakes change what the live frame reports
+    // (never what the logger recorded earlier).
+    const Hookup& hookup() const { return hookup_; }
+    void setHookup(const Hookup& hookup) { hookup_ = hookup; }
     // Its harmonic content, which the harmonic and THD pages report.
     const HarmonicProfile& harmonics() const { return harmonics_; }
     void setHarmonics(const HarmonicProfile& profile) { harmonics_ = profile; }
@@ -178,7 +183,8 @@ private:
     std::uint8_t harmonicPhase_ = 0;
     std::uint8_t intervalIndex_ = 0;
 
-    std::array<PhaseLoad, 3> loads_;
+    std::array<PhaseLoad, 3> loads_ = LoadModel::usualLoads();
+    Hookup hookup_;
     HarmonicProfile harmonics_;
     double noise_ = 0.003;
     QRandomGenerator random_{20160707};

@@ -1,5 +1,7 @@
 #include "PtyMeter.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -9,8 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#endif
 
 namespace {
 // Small chunks keep the pace close to the line's even while the event loop is busy.
@@ -28,6 +34,9 @@ PtyMeter::~PtyMeter() {
     removeLink();
     delete readNotifier_;
     delete writeNotifier_;
+    delete closingNotifier_;
+    if (closings_ >= 0)
+        ::close(closings_);
     if (slave_ >= 0)
         ::close(slave_);
     if (master_ >= 0)
@@ -68,8 +77,69 @@ bool PtyMeter::open() {
     writeNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
     writeNotifier_->setEnabled(false);
     connect(writeNotifier_, &QSocketNotifier::activated, this, &PtyMeter::writeDue);
+    watchClosings();
     qCDebug(lcSim) << "pty" << slavePath_;
     return true;
+}
+
+void PtyMeter::watchClosings() {
+#ifdef Q_OS_LINUX
+    // Our own slave is open already: what the watch sees are the programs'.
+    closings_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closings_ < 0 ||
+        ::inotify_add_watch(closings_, QFile::encodeName(slavePath_).constData(), IN_CLOSE) < 0) {
+        qCWarning(lcSim) << "cannot watch the line's closings:" << std::strerror(errno);
+        if (closings_ >= 0)
+            ::close(closings_);
+        closings_ = -1;
+        return;
+    }
+    closingNotifier_ = new QSocketNotifier(closings_, QSocketNotifier::Read, this);
+    connect(closingNotifier_, &QSocketNotifier::activated, this, &PtyMeter::lineClosed);
+#endif
+}
+
+void PtyMeter::lineClosed() {
+#ifdef Q_OS_LINUX
+    // What closed does not matter (several closings may come as one event): what counts is
+    // whether anyone still has the line.
+    alignas(inotify_event) char events[4096];
+    while (::read(closings_, events, sizeof events) > 0) {
+    }
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    if (::ioctl(slave_, TIOCGEXCL, &exclusive) == 0 && !exclusive)
+        return;
+#endif
+    if (heldElsewhere())
+        return;
+    if (::ioctl(slave_, TIOCNXCL) != 0)
+        qCWarning(lcSim) << "cannot clear the line's exclusive mark:" << std::strerror(errno);
+    else
+        qCDebug(lcSim) << "line free again";
+#endif
+}
+
+bool PtyMeter::heldElsewhere() const {
+#ifdef Q_OS_LINUX
+    // Programs of other users cannot be looked into; such a program is a rare client of a
+    // simulator, and at worst loses a mark that only guards against a second opening.
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QString ours = QString::number(slave_);
+    const QFileInfo slave(slavePath_);
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : processes) {
+        if (pid.isEmpty() || !pid.front().isDigit())
+            continue;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        const QFileInfoList entries =
+            fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& fd : entries)
+            if (!(pid == self && fd.fileName() == ours) && fd.symLinkTarget() == slave.filePath())
+                return true;
+    }
+#endif
+    return false;
 }
 
 bool PtyMeter::placeLink(const QString& path) {

@@ -55,6 +55,12 @@ private:
     void writeDue();
     void scheduleWrite();
     void removeLink();
+    // A program that had the line and set it exclusive (as QSerialPort does) may be gone without
+    // clearing that, killed say; then nobody could open the line again. On each closing of the
+    // line the mark is cleared once no other program holds it.
+    void watchClosings();
+    void lineClosed();
+    bool heldElsewhere() const;
 
     MeterModel& model_;
     int master_ = -1;
@@ -65,6 +71,8 @@ private:
     bool pacing_ = true;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
+    int closings_ = -1; // watch on the slave's openings and closings
+    QSocketNotifier* closingNotifier_ = nullptr;
     QTimer writeTimer_;
     QElapsedTimer clock_;
     QQueue<Outgoing> queue_;

@@ -4,6 +4,7 @@
 //   key <hex mask>
 //   single-records N   record-sets N   records-per-set N   pacing on|off
 //   harmonics mixed|drive|clean|polluted   harmonic ORDER VOLT% [CURRENT%]
+//   hookup reversed=N|swapped=N,M|clamp-on=N,M|no-voltage=N|none   load usual|light-capacitive
 #include "MeterModel.h"
 #include "PtyMeter.h"
 
@@ -62,6 +63,29 @@ void applyFault(MeterModel& model, const FaultOption& f) {
         model.setFault(f.fault, f.stallAfter);
 }
 
+// Hookup mistakes add up until "none" puts every lead and clamp right again.
+QString hookupProblem(const QString& text, MeterModel& model) {
+    if (text == QLatin1String("none")) {
+        model.setHookup(Hookup{});
+        return {};
+    }
+    Hookup hookup = model.hookup();
+    if (!Hookup::add(text, hookup))
+        return QStringLiteral("hookup takes reversed=N, swapped=N,M, clamp-on=N,M, no-voltage=N "
+                              "(N, M phases 1..3) or none, not ") +
+               text;
+    model.setHookup(hookup);
+    return {};
+}
+
+QString loadProblem(const QString& text, MeterModel& model) {
+    const auto loads = LoadModel::namedLoads(text);
+    if (!loads)
+        return QStringLiteral("load takes usual or light-capacitive, not ") + text;
+    model.setLoads(*loads);
+    return {};
+}
+
 bool readCount(const QCommandLineParser& parser, const QString& name, int max, int& out) {
     if (!parser.isSet(name))
         return true;
@@ -89,6 +113,10 @@ QString control(const QString& line, MeterModel& model, PtyMeter& meter) {
         applyFault(model, f);
         return {};
     }
+    if (what == QLatin1String("hookup"))
+        return hookupProblem(arg, model);
+    if (what == QLatin1String("load"))
+        return loadProblem(arg, model);
     if (what == QLatin1String("pacing")) {
         if (arg != QLatin1String("on") && arg != QLatin1String("off"))
             return QStringLiteral("pacing on or off");
@@ -159,7 +187,9 @@ int main(int argc, char* argv[]) {
         "Simulated power meter on a pseudo-terminal. Prints the terminal's path.\n"
         "Commands on stdin while it runs: fault <name>, wiring <n>, key <hex mask>,\n"
         "single-records <n>, record-sets <n>, records-per-set <n>, pacing on|off,\n"
-        "harmonics mixed|drive|clean|polluted, harmonic <order> <volt %> [<current %>]."));
+        "harmonics mixed|drive|clean|polluted, harmonic <order> <volt %> [<current %>],\n"
+        "hookup reversed=<n>|swapped=<n>,<m>|clamp-on=<n>,<m>|no-voltage=<n>|none,\n"
+        "load usual|light-capacitive."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("link"), QStringLiteral("Place a symlink to the terminal at <path>."),
@@ -178,6 +208,16 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("wiring"),
          QStringLiteral("0 1P2W, 1 1P3W, 2 3P3W2M, 3 3P3W3M, 4 3P4W (default)."),
          QStringLiteral("n")},
+        {QStringLiteral("hookup"),
+         QStringLiteral("A hookup mistake: reversed=<n> (phase n's clamp the wrong way round), "
+                        "swapped=<n>,<m> (two clamps on each other's phase), clamp-on=<n>,<m> "
+                        "(phase n's clamp on phase m), no-voltage=<n> (phase n's voltage lead "
+                        "off). May be given more than once."),
+         QStringLiteral("mistake")},
+        {QStringLiteral("load"),
+         QStringLiteral("usual (default) or light-capacitive (about 1 A, leading, on each "
+                        "phase)."),
+         QStringLiteral("load")},
     });
     parser.process(app);
 
@@ -207,6 +247,18 @@ int main(int argc, char* argv[]) {
         }
         applyFault(model, f);
     }
+
+    for (const QString& mistake : parser.values(QStringLiteral("hookup")))
+        if (const QString problem = hookupProblem(mistake, model); !problem.isEmpty()) {
+            err << "metersim: " << problem << "\n";
+            return 2;
+        }
+    if (parser.isSet(QStringLiteral("load")))
+        if (const QString problem = loadProblem(parser.value(QStringLiteral("load")), model);
+            !problem.isEmpty()) {
+            err << "metersim: " << problem << "\n";
+            return 2;
+        }
 
     PtyMeter meter(model);
     meter.setPacing(!parser.isSet(QStringLiteral("no-pacing")));

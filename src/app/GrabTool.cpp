@@ -3,12 +3,14 @@
 #include "AllPlotFrm.h"
 #include "EnergyPic.h"
 #include "IntervalPanels.h"
+#include "LiveDecoder.h"
 #include "LiveGraphs.h"
 #include "LoggerFlows.h"
 #include "MeterModel.h"
 #include "NumEdit.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
+#include "PhasorWindow.h"
 #include "PortFrm.h"
 #include "QtUiServices.h"
 #include "RealTimeAllFrm.h"
@@ -111,6 +113,37 @@ int main(int argc, char** argv) {
     panel.intervalPanels().showPcPanel();
     panel.showLiveReading();
     save(panel, QStringLiteral("pc-interval-panel"));
+
+    // The phasor window on the simulated meter's installation: each wiring hooked up right, then
+    // with one clamp the wrong way round and with a voltage lead off.
+    {
+        MeterModel sim;
+        sim.setNoise(0);
+        PhasorWindow phasors(session, &panel);
+        phasors.show();
+        const auto grabPhasors = [&](std::uint8_t wiring, const QString& mistake,
+                                     const QString& name) {
+            sim.setWiring(wiring);
+            Hookup hookup;
+            if (!mistake.isEmpty())
+                Hookup::add(mistake, hookup);
+            sim.setHookup(hookup);
+            LiveReading r;
+            for (int k = 0; k < PhasorWindow::MedianOf; ++k) {
+                DecodeLiveFrame(sim.liveFrame(), r);
+                phasors.showReading(r);
+            }
+            QCoreApplication::sendPostedEvents(); // the layout, which follows the table's size
+            save(phasors, name);
+        };
+        for (std::uint8_t w = 0; w < 5; ++w)
+            grabPhasors(w, QString(), QStringLiteral("phasors-") + QLatin1String(wirings[w]));
+        grabPhasors(4, QStringLiteral("reversed=2"), QStringLiteral("phasors-reversed"));
+        grabPhasors(2, QStringLiteral("swapped=1,2"), QStringLiteral("phasors-swapped"));
+        grabPhasors(4, QStringLiteral("no-voltage=3"), QStringLiteral("phasors-no-voltage"));
+        phasors.resize(640, 520);
+        grabPhasors(4, QStringLiteral("reversed=2"), QStringLiteral("phasors-small"));
+    }
 
     // The graph walls and the single-graph windows, on a load that drifts over 400 samples.
     LiveGraphs graphs(session, &panel);

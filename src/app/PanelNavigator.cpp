@@ -7,9 +7,11 @@
 #include "ListFileOpener.h"
 #include "LiveGraphs.h"
 #include "LoggerFlows.h"
+#include "NormalPic.h"
 #include "NoticeBar.h"
 #include "Panel.h"
 #include "PcRecorder.h"
+#include "PhasorWindow.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "Session.h"
@@ -49,6 +51,7 @@ constexpr Entry Toolbar[] = {
     {"Help", "Help"},
     // Enabled while the meter shows its harmonic page.
     {"Spectrum", "Harmonic Spectrum"},
+    {"Phasor", "Phasor Diagram"},
 };
 } // namespace
 
@@ -96,6 +99,30 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     };
     connect(&panel_, &Panel::liveReadingShown, this, followPage);
     followPage();
+
+    // The phasor diagram and wiring check: from the toolbar or the normal page.
+    setHandler(QStringLiteral("Phasor"), [this] { openPhasors(); });
+    connect(panel_.normalPic(), &NormalPic::phasorRequested, this, &PanelNavigator::openPhasors);
+}
+
+PhasorWindow* PanelNavigator::phasorWindow() const {
+    return phasors_;
+}
+
+void PanelNavigator::openPhasors() {
+    // One phasor window: a second press brings it forward.
+    if (!phasors_) {
+        phasors_ = new PhasorWindow(session_, &panel_);
+        phasors_->setAttribute(Qt::WA_DeleteOnClose);
+        // It fills at the next tick: the reading as it stands may be no reading at all yet.
+        PhasorWindow* window = phasors_;
+        connect(&panel_, &Panel::liveReadingShown, window,
+                [this, window] { window->showReading(session_.liveReading); });
+        connect(&panel_, &Panel::tickEnded, window, &PhasorWindow::setMeterAnswering);
+    }
+    phasors_->show();
+    phasors_->raise();
+    phasors_->activateWindow();
 }
 
 SpectrumWindow* PanelNavigator::spectrumFrm() const {

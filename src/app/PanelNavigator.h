@@ -10,6 +10,7 @@ class KeyPanel_frm;
 class LoggerFlows;
 class Panel;
 class PcRecorder;
+class PhasorWindow;
 class QAction;
 class QFrame;
 class QRadioButton;
@@ -17,8 +18,9 @@ class QWidget;
 class Session;
 class SpectrumWindow;
 
-// The main window's toolbar: its ten buttons and the spectrum's, the dispatch on their keys, the
-// rule that a window already open is closed and opened afresh, and the manual panel.
+// The main window's toolbar: its ten buttons, the spectrum's and the phasors', the dispatch on
+// their keys, the rule that a window already open is closed and opened afresh, and the manual
+// panel.
 //
 // A button whose window does not exist in this build is shown disabled. Whoever brings that
 // window attaches its flow with setHandler(), which enables the button.
@@ -52,6 +54,10 @@ public:
     // button and the toolbar's.
     void openSpectrum();
     SpectrumWindow* spectrumFrm() const;
+    // The phasor window, opened (or brought forward) by the toolbar and the normal page; it
+    // follows every reading the main window shows.
+    void openPhasors();
+    PhasorWindow* phasorWindow() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,4 +90,5 @@ private:
     bool recoveryDone_ = false;
     LoggerFlows* logger_ = nullptr;
     QPointer<SpectrumWindow> spectrum_;
+    QPointer<PhasorWindow> phasors_;
 };

@@ -152,6 +152,8 @@ QString readCommand(const QStringList& p, CliCommand& c) {
         }
     } else if (first == QLatin1String("harmonics")) {
         c.what = What::Harmonics;
+    } else if (first == QLatin1String("wiring")) {
+        c.what = What::Wiring;
     } else if (first == QLatin1String("report")) {
         if (second.isEmpty())
             return QStringLiteral("report takes a list data file");
@@ -204,6 +206,37 @@ CliParse readReportOptions(const Words& w, CliParse result) {
     return result;
 }
 
+// wiring [--format text|json] [-o FILE]: a few live readings and the check of their median.
+CliParse readWiringOptions(const Words& w, CliParse result) {
+    CliCommand& c = result.command;
+    if (w.intervalSet || w.countSet || w.durationSet)
+        return {c, QStringLiteral("--interval, --count and --duration belong to live")};
+    if (w.yes)
+        return {c, QStringLiteral("--yes belongs to logger clear")};
+    if (w.nominalSet)
+        return {c, QStringLiteral("--nominal belongs to report")};
+    if (std::find(std::begin(w.mqttSet), std::end(w.mqttSet), true) != std::end(w.mqttSet))
+        return {c, QStringLiteral("--mqtt and its options belong to live")};
+    c.quiet = w.quiet;
+    if (w.outputSet && w.output.isEmpty())
+        return {c, QStringLiteral("-o needs a file name")};
+    c.output = w.output == QLatin1String("-") ? QString() : w.output;
+    const bool jsonName =
+        QFileInfo(c.output).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
+    if (!w.formatSet)
+        c.format = jsonName ? CliCommand::Format::Json : CliCommand::Format::Text;
+    else if (w.format == QLatin1String("text"))
+        c.format = CliCommand::Format::Text;
+    else if (w.format == QLatin1String("json"))
+        c.format = CliCommand::Format::Json;
+    else
+        return {c, QStringLiteral("wiring --format takes text or json")};
+    c.port = w.port.trimmed();
+    if (c.port.isEmpty())
+        return {c, QStringLiteral("--port is needed: COM n or a device path")};
+    return result;
+}
+
 } // namespace
 
 const QStringList& CliOptions::intervalNames() {
@@ -241,6 +274,8 @@ CliParse CliOptions::parse(const QStringList& arguments) {
 
     if (c.what == What::Report)
         return readReportOptions(w, result);
+    if (c.what == What::Wiring)
+        return readWiringOptions(w, result);
 
     const bool live = c.what == What::Live;
     const bool list = c.what == What::LoggerList;
@@ -386,6 +421,13 @@ QString CliOptions::usage() {
         "      given), unbalance, frequency, peak demand, energy, power factor, trends.\n"
         "      A PDF (needs -o), or its figures as JSON. Needs no meter and no display.\n"
         "        tarnwell-cli report site.tlg --nominal 230 -o site-report.pdf\n"
+        "  wiring [--format text|json] [-o FILE]\n"
+        "      Checks how the meter is connected: reads 5 live frames and looks at their\n"
+        "      median for a voltage lead off, a clamp reversed, swapped or on another phase,\n"
+        "      unbalance, a high neutral current and the frequency. Prints the findings and\n"
+        "      each phase's V, I, kW, PF and Theta, as text or JSON; exit status 5 when there\n"
+        "      is a finding.\n"
+        "        tarnwell-cli --port \"COM 3\" wiring --format json\n"
         "\n"
         "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
         "go to standard error. -q (--quiet) leaves out progress and notes; errors are still\n"
@@ -394,5 +436,5 @@ QString CliOptions::usage() {
         "Exit status: 0 done (also when the reader of standard output stops early, as\n"
         "`| head` does), 1 bad arguments, 2 port not opened or meter not answering,\n"
         "3 output (a file or standard output) not written, 4 input file not read or\n"
-        "without records (report).\n");
+        "without records (report), 5 the wiring check found something (wiring).\n");
 }

@@ -13,6 +13,7 @@ enum class CliExit : int {
     NoMeter = 2,    // the port could not be opened, or the meter did not answer
     NotWritten = 3, // the output (a file or standard output) could not be written
     NoData = 4,     // the input file could not be read, or holds no records
+    Findings = 5,   // wiring: the check found something (the findings are the output)
 };
 
 // One run of the command line, as the arguments ask for it.
@@ -32,8 +33,10 @@ struct CliCommand {
         LoggerClear,
         Harmonics,
         Report,
+        Wiring,
     };
-    // Text: the plain lines of `logger list`; every other command writes CSV unless asked.
+    // Text: the plain lines of `logger list` and `wiring`; every other command writes CSV unless
+    // asked.
     enum class Format { Csv, Tlg, Text, Pdf, Json };
     enum class Clear { Sets, Singles };
 

@@ -3,6 +3,7 @@
 #include "CliCsv.h"
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
+#include "ListHeader.h"
 #include "LoggerAnswers.h"
 #include "RowOutput.h"
 #include "Session.h"
@@ -135,9 +136,9 @@ void LoggerCli::printSetsCsv() {
     QByteArray bytes = CsvWriter::line(
         {QStringLiteral("Set"), QStringLiteral("Start"), QStringLiteral("Records")});
     for (const ListedSet& set : sets_) {
-        const auto start = CliCsv::dateTimeIn(set.dateTime);
+        const QDateTime start = ListHeader::startIn(set.dateTime).at;
         bytes += CsvWriter::line({QString::number(set.number),
-                                  start ? CsvWriter::isoTime(*start) : set.dateTime,
+                                  start.isValid() ? CsvWriter::isoTime(start) : set.dateTime,
                                   set.byteSize ? set.recordsText() : QString()});
     }
     out_ << QString::fromUtf8(bytes);
@@ -259,8 +260,8 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
         error = result.error;
         return result.ok;
     }
-    const CliCsv::SetTimes times = CliCsv::setTimes(table, setStart_);
-    if (!times.known() && table.recordCount() > 0)
+    const ListHeader head = CliCsv::recordSetHead(table, setStart_);
+    if ((!head.start.isValid() || !head.intervalSeconds) && table.recordCount() > 0)
         message_(QStringLiteral("the set's start (%1) or interval (%2) does not read as a time; "
                                 "the Time column is left empty")
                      .arg(table.dateTime.simplified(), table.interval.simplified()));
@@ -268,7 +269,8 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
     lines.reserve(table.recordCount() + 1);
     lines << CsvWriter::line(CliCsv::setHeader());
     for (int r = 0; r < table.recordCount(); ++r)
-        lines << CsvWriter::line(CliCsv::setRow(table, r, times.wiring, times.timeOf(r)));
+        lines << CsvWriter::line(
+            CliCsv::setRow(table, r, head.wiringText, CliCsv::timeCell(head.timeOf(r))));
     if (!command_.output.isEmpty())
         return CsvWriter::writeLines(command_.output, lines, error);
     RowOutput output({});
@@ -281,13 +283,8 @@ bool LoggerCli::writeTable(const RecordTable& table, QString& error) {
 
 QString LoggerCli::meterTimeText(const QString& dateTime) {
     const QString text = dateTime.simplified();
-    QDateTime at = QDateTime::fromString(text, QStringLiteral("yy/MM/dd HH:mm:ss"));
-    if (!at.isValid())
-        return text;
-    // A two-digit year reads as 19yy; the meter's clock counts from 2000.
-    if (at.date().year() < 2000)
-        at = at.addYears(100);
-    return CsvWriter::isoTime(at);
+    const QDateTime at = ListHeader::startIn(text).at;
+    return at.isValid() ? CsvWriter::isoTime(at) : text;
 }
 
 QStringList LoggerCli::singleRecordRow(int number, const SingleRecordData& d) {

@@ -16,6 +16,7 @@
 #include "ScanPorts.h"
 #include "Session.h"
 #include "StandardOutput.h"
+#include "WiringCli.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -72,6 +73,7 @@ MeterCli::~MeterCli() {
     delete live_;
     delete logger_;
     delete harmonics_;
+    delete wiring_;
 }
 
 QStringList MeterCli::portLines(const PortFactory& ports) {
@@ -141,6 +143,13 @@ void MeterCli::start() {
                 [this](CliExit code, const QString& message) { end(code, message); });
         harmonics_->start();
         break;
+    case What::Wiring:
+        wiring_ = new WiringCli(
+            *session_, command_, [this](const QString& m) { note(m); }, this);
+        connect(wiring_, &WiringCli::finished, this,
+                [this](CliExit code, const QString& message) { end(code, message); });
+        wiring_->start();
+        break;
     default:
         logger_ = new LoggerCli(
             *session_, command_, out_, [this](const QString& m) { note(m); }, this);
@@ -158,6 +167,8 @@ void MeterCli::stop() {
         logger_->stop();
     else if (harmonics_)
         harmonics_->stop();
+    else if (wiring_)
+        wiring_->stop();
     else
         end(CliExit::NoMeter, QStringLiteral("stopped before the meter had answered"));
 }

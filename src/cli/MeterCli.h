@@ -15,6 +15,7 @@ class MeterLink;
 class MqttPublisher;
 class PortFactory;
 class Session;
+class WiringCli;
 
 // One run of tarnwell-cli: opens the meter's port when the command needs it, runs the command on
 // the program's own link and commands, driven by the event loop, and tells its exit status once.
@@ -62,5 +63,6 @@ private:
     LoggerCli* logger_ = nullptr;
     MqttPublisher* publisher_ = nullptr;
     HarmonicsCli* harmonics_ = nullptr;
+    WiringCli* wiring_ = nullptr;
     bool ended_ = false;
 };

@@ -53,9 +53,10 @@ void ReportCli::start() {
         return;
     }
     // The logger's tables hold powers in kilo-units; a real-time list in units.
-    const ReportStatistics::Source source{
-        QFileInfo(command_.input).fileName(),
-        read.kind == ListFileReader::Kind::DataList ? TableKind::Logger : TableKind::RealTimeList};
+    const ReportStatistics::Source source{QFileInfo(command_.input).fileName(),
+                                          read.header.format == ListHeader::Format::DataList
+                                              ? TableKind::Logger
+                                              : TableKind::RealTimeList};
 
     if (command_.format == CliCommand::Format::Json) {
         const ReportFigures figures =

@@ -1,7 +1,6 @@
 #include "ListFileReader.h"
 
 #include "GridModel.h"
-#include "ListFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +168,15 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
         return result;
     }
     Fields fields;
+    // Line 0 and the title lines, or for a ".mes" file its header row and first record: what the
+    // header reader needs, and the texts the table carries.
+    QList<QByteArrayView> head;
+    auto takeHead = [&result, &head] {
+        result.header = ListHeader::read(head);
+        result.table.wireType = result.header.wireType;
+        result.table.dateTime = result.header.dateTime;
+        result.table.interval = result.header.interval;
+    };
     const qsizetype expectedRows = qMax<qsizetype>(0, countLines(bytes) - 1);
     for (TextCells& page : result.table.pages)
         page.reserve(expectedRows * RecordTable::ColumnCount, bytes.size() / 3 + 64);
@@ -183,54 +191,41 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
         const char* const next = nextLineFrom(lineEnd, end);
         const qsizetype length = lineEnd - at;
 
+        const Kind kind = result.header.format;
         if (lineNumber == 0) {
-            const QByteArrayView first(at, length);
-            if (first == "RealTimeList") {
-                result.kind = Kind::RealTimeList;
-            } else if (first.startsWith("No.s\tDate\tTime\t")) {
-                result.kind = Kind::Mes;
+            head << QByteArrayView(at, length);
+            result.header.format = ListHeader::formatOf(head.first());
+            if (result.header.format == Kind::Mes)
                 firstTableLine = 1;
-            }
         } else if (lineNumber < firstTableLine) {
-            switch (lineNumber) {
-            case 1:
-                result.table.wireType = QString::fromLatin1(at, length);
-                break;
-            case 2:
-                result.table.dateTime = QString::fromLatin1(at, length);
-                break;
-            case 3:
-                result.table.interval = QString::fromLatin1(at, length);
-                break;
-            default: // the empty line and the header row
-                break;
-            }
+            // Lines 1 to 3 hold the header texts; the empty line and the header row follow.
+            if (lineNumber <= 3)
+                head << QByteArrayView(at, length);
         } else {
-            if (fields.count() < fieldsNeeded(result.kind)) {
+            if (fields.count() < fieldsNeeded(kind)) {
+                takeHead();
                 result.errorLine = lineNumber + 1;
                 result.error = QStringLiteral("Line %1 of %2 has %3 fields where %4 are needed; "
                                               "the %5 records before it were read.")
                                    .arg(lineNumber + 1)
                                    .arg(shownPath)
                                    .arg(fields.count())
-                                   .arg(fieldsNeeded(result.kind))
+                                   .arg(fieldsNeeded(kind))
                                    .arg(result.table.recordCount());
                 return result;
             }
             const int n = lineNumber - firstTableLine + 1;
-            if (result.kind == Kind::DataList) {
+            if (kind == Kind::DataList) {
                 mapDataList(fields, n, result.table.pages);
             } else {
-                if (n == 1 && result.kind == Kind::Mes)
-                    result.table.dateTime = QStringLiteral("Date & Time :\t") +
-                                            QString::fromLatin1(fields.begin[1], fields.size[1]) +
-                                            QStringLiteral("  ") +
-                                            QString::fromLatin1(fields.begin[2], fields.size[2]);
+                if (n == 1 && kind == Kind::Mes)
+                    head << QByteArrayView(at, length);
                 mapRealTimeList(fields, n, result.table.pages);
             }
         }
         at = next;
     }
+    takeHead();
     if (result.table.recordCount() == 0)
         result.note = QStringLiteral("%1 holds no records.").arg(shownPath);
     result.ok = true;
@@ -243,10 +238,11 @@ RecordTable ListFileReader::realTimeTable(const GridModel& list, const QString& 
     const TextCells& cells = list.dataCells();
     const int columns = list.gridColumns();
     const int rows = list.gridRows() - 1;
-    table.wireType = QStringLiteral("Wire Type :\t") + wiringText;
-    table.dateTime = QStringLiteral("Date & Time :\t") + list.cellText(1, 1) +
-                     QStringLiteral("  ") + list.cellText(1, 2);
-    table.interval = ListFileWriter::intervalLine(pcIntervalMs);
+    const ListHeader head =
+        ListHeader::realTime(wiringText, list.cellText(1, 1), list.cellText(1, 2), pcIntervalMs);
+    table.wireType = head.wireType;
+    table.dateTime = head.dateTime;
+    table.interval = head.interval;
     if (columns < fieldsNeeded(Kind::RealTimeList))
         return table;
     for (int r = 0; r < rows; ++r) {

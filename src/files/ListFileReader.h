@@ -1,24 +1,27 @@
 #pragma once
 
+#include "ListHeader.h"
 #include "RecordTable.h"
 
 #include <QString>
 
 class GridModel;
 
-// Reads a list data file into a RecordTable. The first line tells the layout: "RealTimeList" is
-// read with the real-time list's columns, "DataList" and anything else with the record table's.
-// A ".mes" file (a rollover file, or the kept rows of an unsaved list) starts with the real-time
-// list's header row instead and has no title lines; it is read with the real-time list's columns
-// from its second line on. Lines may end in CR LF, LF or CR alone; empty (or blank) lines at the
-// end of the file end it like its end. Reading stops at the first other line that cannot be used;
-// the records read so far are kept and the reason names the line.
+// Reads a list data file into a RecordTable. The first line tells the layout
+// (ListHeader::formatOf): "RealTimeList" is read with the real-time list's columns, "DataList" and
+// anything else with the record table's. A ".mes" file (a rollover file, or the kept rows of an
+// unsaved list) starts with the real-time list's header row instead and has no title lines; it is
+// read with the real-time list's columns from its second line on. Lines may end in CR LF, LF or CR
+// alone; empty (or blank) lines at the end of the file end it like its end. Reading stops at the
+// first other line that cannot be used; the records read so far are kept and the reason names the
+// line.
 class ListFileReader {
 public:
-    enum class Kind { DataList, RealTimeList, Mes };
+    using Kind = ListHeader::Format;
 
     struct Result {
-        Kind kind = Kind::DataList;
+        // The file's head: its kind, and the texts the table carries with what they tell.
+        ListHeader header;
         RecordTable table;
         bool ok = false;
         QString error;     // why reading stopped, for the user

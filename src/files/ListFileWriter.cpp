@@ -1,6 +1,7 @@
 #include "ListFileWriter.h"
 
 #include "GridModel.h"
+#include "ListHeader.h"
 #include "RecordTable.h"
 
 #include <QDir>
@@ -93,17 +94,11 @@ ListFileWriter::Result finish(LineSink& sink) {
 
 } // namespace
 
-QString ListFileWriter::intervalLine(float pcIntervalMs) {
-    return QStringLiteral("Interval :\t") + QString::number(double(pcIntervalMs) / 1000) +
-           QStringLiteral("sec");
-}
-
 QByteArray ListFileWriter::realTimeListTitle(const QString& wiringText, const QString& firstDate,
                                              const QString& firstTime, float pcIntervalMs) {
-    const QStringList lines{
-        QStringLiteral("RealTimeList"), QStringLiteral("Wire Type :\t") + wiringText,
-        QStringLiteral("Date & Time :\t") + firstDate + QStringLiteral("  ") + firstTime,
-        intervalLine(pcIntervalMs), QString()};
+    const ListHeader head = ListHeader::realTime(wiringText, firstDate, firstTime, pcIntervalMs);
+    const QStringList lines{QStringLiteral("RealTimeList"), head.wireType, head.dateTime,
+                            head.interval, QString()};
     QByteArray bytes;
     for (const QString& line : lines)
         bytes.append(line.toLatin1()).append("\r\n", 2);

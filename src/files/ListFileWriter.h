@@ -32,9 +32,6 @@ public:
     static Result WriteDataList(const QString& path, const RecordTable& table,
                                 const Progress& progress = {});
 
-    // "Interval :", a tab, the interval in seconds, "sec".
-    static QString intervalLine(float pcIntervalMs);
-
     // For a RealTimeList written row by row as samples come: the five title lines (the fifth
     // empty), from the first sample's date and time cells; and one table line, each cell followed
     // by a tab. Both as single-byte text with CR LF line ends.

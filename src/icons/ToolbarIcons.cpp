@@ -144,6 +144,33 @@ void spectrum(QPainter& p, const QRectF& box, const QColor& ink) {
     p.drawLine(QPointF(4, 12), QPointF(22, 12));
 }
 
+void phasorArrow(QPainter& p, const QPointF& from, qreal degrees, qreal length, const QColor& c,
+                 qreal width) {
+    const qreal a = qDegreesToRadians(degrees);
+    const QPointF dir(qCos(a), -qSin(a));
+    const QPointF tip = from + dir * length;
+    const QPointF back = tip - dir * 3.2;
+    const QPointF side(-dir.y() * 1.6, dir.x() * 1.6);
+    p.setPen(pen(c, width));
+    p.drawLine(from, back);
+    p.setPen(pen(c, 0.8));
+    p.setBrush(c);
+    p.drawPolygon(QPolygonF{tip, back + side, back - side});
+}
+
+void phasor(QPainter& p, const QRectF& box, const QColor& ink) {
+    toGrid(p, box);
+    // Three voltages 120 degrees apart and one current lagging behind its voltage.
+    const QPointF centre(12, 12);
+    p.setPen(pen(QColor(190, 190, 190), 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 10.5, 10.5);
+    phasorArrow(p, centre, 0, 10, Red, 1.8);
+    phasorArrow(p, centre, -120, 10, Amber, 1.8);
+    phasorArrow(p, centre, 120, 10, Blue, 1.8);
+    phasorArrow(p, centre, -30, 6.5, ink, 1.2);
+}
+
 void sdCard(QPainter& p, const QColor& ink, const QColor& body) {
     p.setPen(pen(ink, 1.2));
     p.setBrush(body);
@@ -292,6 +319,7 @@ QIcon ToolbarIcons::forKey(const QString& key) {
         {QStringLiteral("Delete"), deleteFile},   {QStringLiteral("Help"), help},
         {QStringLiteral("Save"), save},           {QStringLiteral("Print"), print},
         {QStringLiteral("Plot"), plot},           {QStringLiteral("Spectrum"), spectrum},
+        {QStringLiteral("Phasor"), phasor},
     };
     const auto drawing = drawings.value(key);
     return drawing ? VectorIcon::make(drawing, QColor(40, 40, 40)) : QIcon();

@@ -5,6 +5,7 @@
 #include "WiringDiagram.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 NormalPic::NormalPic(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NormalPic"));
@@ -53,6 +54,13 @@ NormalPic::NormalPic(QWidget* parent) : QWidget(parent) {
         amps_[k] = PageStyle::label(this, ampNames[k], "10.0A", {248, y, 180, 28}, K::Value, 13);
     }
     energyPic_->raise();
+
+    // Under the small field: how the meter is connected, drawn and checked.
+    PhasorBtn = new QPushButton(QStringLiteral("Phasors"), this);
+    PhasorBtn->setObjectName(QStringLiteral("PhasorBtn"));
+    PhasorBtn->setToolTip(QStringLiteral("Phasor diagram and wiring check"));
+    PhasorBtn->setGeometry(x, 336, w, 30);
+    connect(PhasorBtn, &QPushButton::clicked, this, &NormalPic::phasorRequested);
 }
 
 void NormalPic::showWiring(const WiringView& view) {

@@ -7,6 +7,7 @@
 
 class EnergyPic;
 class QLabel;
+class QPushButton;
 class WiringDiagram;
 
 // The normal page: the wiring diagram of the meter's wiring, the values of the phase it shows in
@@ -28,6 +29,10 @@ public:
     EnergyPic* energyPic() const { return energyPic_; }
     WiringDiagram* diagram(Wiring wiring) const { return diagrams_[std::size_t(wiring)]; }
 
+signals:
+    // "Phasors" was pressed: the phasor window opens.
+    void phasorRequested();
+
 private:
     QLabel* WireLbl;
     QLabel* PFLbl;
@@ -42,4 +47,5 @@ private:
     std::array<QLabel*, 3> amps_{};
     std::array<WiringDiagram*, 5> diagrams_{};
     EnergyPic* energyPic_;
+    QPushButton* PhasorBtn;
 };

@@ -1,27 +1,13 @@
 #include "RecordSetCheck.h"
 
+#include "ListHeader.h"
 #include "LoggerAnswers.h"
 #include "RecordSetParser.h"
 
-#include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 namespace {
-QString digitsOf(const QString& text) {
-    QString digits;
-    for (const QChar c : text)
-        if (c.isDigit())
-            digits += c;
-    return digits;
-}
-
-bool namesOneOf(const QString& field, const QStringList& names) {
-    const QString bare = WithoutBlanks(field);
-    for (const QString& name : names)
-        if (bare.contains(name))
-            return true;
-    return false;
-}
-
 QString printable(const QString& text) {
     QString out = text.simplified();
     for (QChar& c : out)
@@ -47,24 +33,18 @@ RecordSetCheck::Result RecordSetCheck::check(const QByteArray& text, const QStri
     if (text.size() < RecordSetHeaderBytes)
         return {};
 
-    static const QStringList wirings = {QStringLiteral("1P2W"), QStringLiteral("1P3W"),
-                                        QStringLiteral("3P3W2M"), QStringLiteral("3P3W3M"),
-                                        QStringLiteral("3P4W")};
-    static const QStringList intervals = {QStringLiteral("5Sec"), QStringLiteral("10Sec"),
-                                          QStringLiteral("30Sec"), QStringLiteral("1Min"),
-                                          QStringLiteral("2Min")};
-    bool matches = namesOneOf(ExtractField(text, 2, 19), wirings) &&
-                   namesOneOf(ExtractField(text, 57, 17), intervals);
-    // "yyyy/mm/dd hh:nn:ss": the header may carry the year with or without its century.
-    const QString listed = digitsOf(listedStart);
-    if (matches && listed.size() == 14) {
-        const QString date = digitsOf(ExtractField(text, 23, 23));
-        const QString time = digitsOf(ExtractField(text, 47, 8));
-        const QString listedDate = listed.left(8); // yyyymmdd
-        const bool dateAgrees = date.size() >= 8 ? date.endsWith(listedDate)
-                                                 : date.size() == 6 && date == listedDate.mid(2);
-        matches = dateAgrees && time == listed.mid(8);
-    }
+    // The header as the table would carry it, read by the one header reader.
+    const ListHeader head =
+        ListHeader::of(RecordSetParser::ParseRecordSet(text.left(RecordSetHeaderBytes), 0));
+    // The meter logs every 5, 10 or 30 s, every minute or every two.
+    static constexpr double MeterIntervals[] = {5, 10, 30, 60, 120};
+    bool matches = head.wiringKnown() && head.intervalSeconds &&
+                   std::find(std::begin(MeterIntervals), std::end(MeterIntervals),
+                             *head.intervalSeconds) != std::end(MeterIntervals);
+    // The header may carry the year with or without its century; the listing always has it.
+    const QDateTime listed = ListHeader::startIn(listedStart).at;
+    if (matches && listed.isValid())
+        matches = head.start == listed;
     if (matches)
         return {};
     return {false, QStringLiteral("the header that arrived reads %1").arg(headerAsText(text))};

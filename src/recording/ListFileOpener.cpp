@@ -28,8 +28,9 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
         window = new FileListFrm(session, mainWindow);
         window->setTable(read.table);
         // A ".mes" file holds real-time list rows: units, or kilo-units marked " k".
-        window->setCsvSource(read.kind == ListFileReader::Kind::DataList ? TableKind::Logger
-                                                                         : TableKind::RealTimeList);
+        window->setCsvSource(read.header.format == ListHeader::Format::DataList
+                                 ? TableKind::Logger
+                                 : TableKind::RealTimeList);
         window->setSourceName(QFileInfo(path).fileName());
         window->show();
     }

@@ -1,5 +1,6 @@
 #include "ListPrintout.h"
 
+#include "ListHeader.h"
 #include "PrintFields.h"
 #include "RecordingRow.h"
 #include "TextCells.h"
@@ -49,7 +50,7 @@ QStringList ListPrintout::lines(const TextCells& rows, const QString& wiringText
     const QString time = samples > 0 ? rows.text(TimeColumn) : QString();
     out << QStringLiteral("Data&&Time :\t") + date + QStringLiteral("  ") + time +
                QStringLiteral("  ");
-    out << QStringLiteral("Interval :\t") + QString::number(double(pcIntervalMs) / 1000) +
+    out << QStringLiteral("Interval :\t") + ListHeader::secondsText(pcIntervalMs) +
                QStringLiteral("Sec");
     out << QString() << columnHeader();
     for (qsizetype r = 0; r < samples; ++r)

@@ -2,9 +2,9 @@
 
 #include "CellValue.h"
 #include "FileGraph.h"
+#include "ListHeader.h"
 #include "WallIndex.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -51,7 +51,7 @@ measuredPhases(const QString& wiring, const std::array<std::vector<double>, 3>& 
 std::optional<QDateTime> ReportFigures::timeOf(int index) const {
     if (!start || !intervalSeconds)
         return std::nullopt;
-    return start->addMSecs(qint64(std::llround(*intervalSeconds * 1000.0 * index)));
+    return ListHeader::timeOf(*start, *intervalSeconds, index);
 }
 
 ReportQuantity ReportStatistics::quantity(int wallIndex) {
@@ -118,45 +118,8 @@ ReportStatistics::Columns ReportStatistics::columns(const RecordTable& table, bo
     return out;
 }
 
-QString ReportStatistics::wiringOf(const QString& header) {
-    static const QRegularExpression wiring(QStringLiteral("\\b(1P2W|1P3W|3P3W2M|3P3W3M|3P4W)\\b"));
-    return wiring.match(header).captured(1);
-}
-
 bool ReportStatistics::isThreePhase(const QString& wiring) {
     return wiring.startsWith(QLatin1String("3P"));
-}
-
-std::optional<QDateTime> ReportStatistics::startOf(const QString& header) {
-    static const QRegularExpression stamp(QStringLiteral(
-        "(\\d{4})[/.-](\\d{1,2})[/.-](\\d{1,2})\\D+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?"));
-    const auto m = stamp.match(header);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    const QDateTime at(date, time);
-    if (!at.isValid())
-        return std::nullopt;
-    return at;
-}
-
-std::optional<double> ReportStatistics::intervalOf(const QString& header) {
-    static const QRegularExpression interval(
-        QStringLiteral("(\\d+(?:[.,]\\d+)?)\\s*(sec|s|min|m|h)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = interval.match(header);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const double number =
-        QString(m.captured(1)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    const QString unit = m.captured(2).toLower();
-    const double seconds = unit.startsWith(QLatin1Char('h'))   ? number * 3600
-                           : unit.startsWith(QLatin1Char('m')) ? number * 60
-                                                               : number;
-    if (!(seconds > 0))
-        return std::nullopt;
-    return seconds;
 }
 
 ReportFigures ReportStatistics::compute(const RecordTable& table, const Source& source,
@@ -168,9 +131,12 @@ ReportFigures ReportStatistics::compute(const RecordTable& table, const Columns&
                                         const Source& source, double nominalVoltage) {
     ReportFigures f;
     f.source = source.name;
-    f.wiring = wiringOf(table.wireType);
-    f.start = startOf(table.dateTime);
-    f.intervalSeconds = intervalOf(table.interval);
+    const ListHeader header = ListHeader::of(table);
+    if (header.wiringKnown())
+        f.wiring = header.wiringText;
+    if (header.start.isValid())
+        f.start = header.start;
+    f.intervalSeconds = header.intervalSeconds;
     f.samples = table.recordCount();
     if (f.intervalSeconds)
         f.durationSeconds = *f.intervalSeconds * f.samples;

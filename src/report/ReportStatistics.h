@@ -37,12 +37,5 @@ public:
     static ReportQuantity quantity(int wallIndex);
     static bool isPower(int wallIndex);
 
-    // What the three header texts tell: "3P4W" from "Wire Type :<tab>3P4W" or
-    // "Wiring : 3P4W"; the first sample's local time from "Date & Time :<tab>2026/05/24
-    // 15:30:52" or "Start Date : 2026/05/24 15:30:52"; seconds from "Interval :<tab>5sec" or
-    // "Interval : 1 Min".
-    static QString wiringOf(const QString& header);
     static bool isThreePhase(const QString& wiring);
-    static std::optional<QDateTime> startOf(const QString& header);
-    static std::optional<double> intervalOf(const QString& header);
 };

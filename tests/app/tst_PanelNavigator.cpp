@@ -2,9 +2,11 @@
 #include "KeyPanel_frm.h"
 #include "List_frm.h"
 #include "MeterCommands.h"
+#include "NormalPic.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
 #include "PcRecorder.h"
+#include "PhasorWindow.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
 #include "ScriptedUiServices.h"
@@ -111,6 +113,7 @@ private slots:
     void manualPanelOpensTheManualOrItsFolder_data();
     void manualPanelOpensTheManualOrItsFolder();
     void spectrumOpensFromTheHarmonicPageAndFromTheToolbarWhileTheMeterShowsThatPage();
+    void phasorWindowOpensFromTheToolbarAndTheNormalPageAndFollowsTheTicks();
 
 private:
     void chooseInterval(const char* option);
@@ -150,6 +153,7 @@ void PanelNavigatorTest::toolbarShowsItsButtonsInOrder_data() {
         {"Help", "Help", true},
         // Only while the meter shows its harmonic page, which it does not at start.
         {"Spectrum", "Harmonic Spectrum", false},
+        {"Phasor", "Phasor Diagram", true},
     };
     int position = 0;
     for (const auto& r : rows)
@@ -163,7 +167,7 @@ void PanelNavigatorTest::toolbarShowsItsButtonsInOrder() {
     QFETCH(QString, tooltip);
     QFETCH(bool, working);
     const QList<QAction*> actions = rig->panel.toolbar()->actions();
-    QCOMPARE(actions.size(), 11);
+    QCOMPARE(actions.size(), 12);
     QAction* a = actions.at(position);
     QCOMPARE(a->objectName(), key);
     QCOMPARE(a->toolTip(), tooltip);
@@ -514,6 +518,54 @@ void PanelNavigatorTest::
 
     rig->sim.model().pressKeys(MeterModel::KeyMag, 0);
     QTRY_VERIFY(!toolbar->isEnabled());
+}
+
+void PanelNavigatorTest::phasorWindowOpensFromTheToolbarAndTheNormalPageAndFollowsTheTicks() {
+    rig->press("Phasor");
+    QWidget* window = rig->topLevel("PhasorWindow");
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Phasor Diagram"));
+    QCOMPARE(window->accessibleName(), QStringLiteral("Phasor Diagram"));
+    PhasorWindow* phasors = rig->navigator->phasorWindow();
+    QCOMPARE(phasors, window);
+
+    // Each tick's reading is drawn: a clamp turned round on the meter turns the arrow round.
+    const auto drawnTheta = [&] {
+        const PhasorElement& e = phasors->model().elements.value(1);
+        return PhasorAngles::wrapped(e.referenceDegrees - e.currentDegrees);
+    };
+    QTRY_COMPARE(phasors->model().elements.size(), 3);
+    QTRY_VERIFY(std::abs(drawnTheta() - rig->session.liveReading.Theta2 / 10.0) < 0.01);
+    QVERIFY(std::abs(drawnTheta()) < 90);
+    Hookup reversed;
+    Hookup::add(QStringLiteral("reversed=2"), reversed);
+    rig->sim.model().setHookup(reversed);
+    QTRY_VERIFY(std::abs(drawnTheta()) > 90);
+    QTRY_COMPARE(phasors->findings().value(0).code, QStringLiteral("current-reversed"));
+
+    // A silent meter is told; the last reading stays drawn until the meter answers again.
+    auto* status = phasors->findChild<QLabel*>(QStringLiteral("StatusLbl"));
+    rig->sim.model().setFault(MeterModel::Fault::Silent);
+    QTRY_VERIFY(status->text().startsWith(QLatin1String("The meter does not answer")));
+    QVERIFY(std::abs(drawnTheta()) > 90);
+    rig->sim.model().setFault(MeterModel::Fault::None);
+    QTRY_VERIFY(status->text().startsWith(QLatin1String("Reading of")));
+
+    // The normal page's button brings the same window forward.
+    auto* pageButton = rig->panel.normalPic()->findChild<QPushButton*>(QStringLiteral("PhasorBtn"));
+    QVERIFY(pageButton && pageButton->isVisible());
+    QTest::mouseClick(pageButton, Qt::LeftButton);
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += w->objectName() == QLatin1String("PhasorWindow");
+    QCOMPARE(windows, 1);
+
+    // Closed, it goes; opened again, it follows afresh.
+    window->close();
+    QTRY_VERIFY(!rig->navigator->phasorWindow());
+    QTest::mouseClick(pageButton, Qt::LeftButton);
+    QVERIFY(rig->topLevel("PhasorWindow"));
+    QTRY_COMPARE(rig->navigator->phasorWindow()->model().elements.size(), 3);
 }
 
 QTEST_MAIN(PanelNavigatorTest)

@@ -159,7 +159,7 @@ void CliTest::sigtermMidRunLeavesACompleteFile() {
         // The program's own reader takes it whole, as "Open" would.
         const auto read = ListFileReader::OpenListFile(path);
         QVERIFY2(read.ok, qPrintable(read.error));
-        QCOMPARE(read.kind, ListFileReader::Kind::RealTimeList);
+        QCOMPARE(read.header.format, ListFileReader::Kind::RealTimeList);
         QCOMPARE(read.table.recordCount(), rows);
         QCOMPARE(read.table.wireType, QStringLiteral("Wire Type :\t3P4W"));
     }
@@ -241,7 +241,7 @@ void CliTest::loggerDownloadEqualsTheWindowsTable() {
     if (name.endsWith(QLatin1String(".tlg"))) {
         const auto read = ListFileReader::OpenListFile(path);
         QVERIFY2(read.ok, qPrintable(read.error));
-        QCOMPARE(read.kind, ListFileReader::Kind::DataList);
+        QCOMPARE(read.header.format, ListFileReader::Kind::DataList);
         QCOMPARE(read.table.wireType, shown.wireType);
         QCOMPARE(read.table.dateTime, shown.dateTime);
         QCOMPARE(read.table.interval, shown.interval);

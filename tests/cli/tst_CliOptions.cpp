@@ -88,6 +88,11 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
     QTest::newRow("report JSON by name")
         << QStringList{"report", "a.mes", "-o", "r.json"} << What::Report << "" << 1 << 0
         << Format::Json << "r.json" << 0;
+    QTest::newRow("wiring as text") << QStringList{"-p", "COM 2", "wiring"} << What::Wiring
+                                    << "COM 2" << 1 << 0 << Format::Text << "" << 0;
+    QTest::newRow("wiring as JSON by name")
+        << QStringList{"wiring", "-p", "COM 2", "-o", "w.json"} << What::Wiring << "COM 2" << 1 << 0
+        << Format::Json << "w.json" << 0;
 }
 
 void CliOptionsTest::commandsAndTheirArguments() {
@@ -173,6 +178,11 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
                                   << "--nominal";
     QTest::newRow("nominal on live")
         << QStringList{"-p", "COM 1", "live", "--nominal", "230"} << "--nominal belongs";
+    QTest::newRow("wiring as csv")
+        << QStringList{"-p", "COM 1", "wiring", "--format", "csv"} << "text or json";
+    QTest::newRow("wiring without port") << QStringList{"wiring"} << "--port is needed";
+    QTest::newRow("wiring for a while")
+        << QStringList{"-p", "COM 1", "wiring", "--count", "3"} << "belong to live";
     QTest::newRow("report with port")
         << QStringList{"report", "a.tlg", "-p", "COM 1", "-o", "r.pdf"} << "no --port";
 }
@@ -329,6 +339,8 @@ void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime_data() {
                            << "" << at.addSecs(120);
     QTest::newRow("2min, no blank") << header << "Interval:2min"
                                     << "" << at.addSecs(240);
+    QTest::newRow("a minute and a half") << header << "Interval : 1.5 Min"
+                                         << "" << at.addSecs(180);
     QTest::newRow("set information wins over the header")
         << header << "Interval : 10 Sec"
         << "2026/07/08 10:00:00" << QDateTime(QDate(2026, 7, 8), QTime(10, 0, 20));
@@ -354,10 +366,11 @@ void CliOptionsTest::setHeaderTextsGiveEachRecordItsTime() {
     table.wireType = "Wiring : 3P3W3M     ";
     table.dateTime = dateTime;
     table.interval = interval;
-    const CliCsv::SetTimes times = CliCsv::setTimes(table, start);
-    QCOMPARE(times.wiring, QStringLiteral("3P3W3M"));
-    QCOMPARE(QDateTime::fromString(times.timeOf(2), Qt::ISODate), third);
-    QCOMPARE(times.timeOf(2).isEmpty(), !third.isValid());
+    const ListHeader head = CliCsv::recordSetHead(table, start);
+    QCOMPARE(head.wiringText, QStringLiteral("3P3W3M"));
+    const QString cell = CliCsv::timeCell(head.timeOf(2));
+    QCOMPARE(QDateTime::fromString(cell, Qt::ISODate), third);
+    QCOMPARE(cell.isEmpty(), !third.isValid());
 }
 
 QTEST_GUILESS_MAIN(CliOptionsTest)

@@ -126,7 +126,7 @@ void ListFilesTest::realTimeListReadsBackOnItsPages() {
 
     const auto read = ListFileReader::OpenListFile(path);
     QVERIFY2(read.ok, qPrintable(read.error));
-    QCOMPARE(read.kind, ListFileReader::Kind::RealTimeList);
+    QCOMPARE(read.header.format, ListFileReader::Kind::RealTimeList);
     QCOMPARE(read.table.wireType, QStringLiteral("Wire Type :\t1P3W"));
     QCOMPARE(read.table.interval, QStringLiteral("Interval :\t1sec"));
     QCOMPARE(read.table.recordCount(), 3);
@@ -162,7 +162,7 @@ void ListFilesTest::dataListRoundTripKeepsEveryCell() {
 
     const auto read = ListFileReader::OpenListFile(path);
     QVERIFY2(read.ok, qPrintable(read.error));
-    QCOMPARE(read.kind, ListFileReader::Kind::DataList);
+    QCOMPARE(read.header.format, ListFileReader::Kind::DataList);
     QCOMPARE(read.table.wireType, table.wireType);
     QCOMPARE(read.table.dateTime, table.dateTime);
     QCOMPARE(read.table.interval, table.interval);
@@ -219,7 +219,7 @@ void ListFilesTest::lineEndsAndListKindsReadAlike() {
     const auto read = ListFileReader::OpenListFile(path);
     QVERIFY2(read.ok, qPrintable(read.error));
     QVERIFY(read.note.isEmpty());
-    QCOMPARE(int(read.kind), kind);
+    QCOMPARE(int(read.header.format), kind);
     QCOMPARE(read.table.recordCount(), 3);
     // The dates go with the rows, the values on their pages: V1 of row 3 under V1, not the date.
     QCOMPARE(read.table.dateTime, QStringLiteral("Date & Time :\t2026/05/21  15:30:51"));
@@ -229,6 +229,10 @@ void ListFilesTest::lineEndsAndListKindsReadAlike() {
         QCOMPARE(read.table.cell(r, RecordTable::UT, 7), QStringLiteral("33.%1").arg(r + 1));
     }
     QCOMPARE(read.table.wireType, mes ? QString() : QStringLiteral("Wire Type :\t3P4W"));
+    // What the head tells is read from the same lines, whatever their ends.
+    QCOMPARE(read.header.start, QDateTime(QDate(2026, 5, 21), QTime(15, 30, 51)));
+    QCOMPARE(read.header.intervalSeconds.value_or(0.0), mes ? 0.0 : 1.0);
+    QCOMPARE(read.header.wiringText, mes ? QString() : QStringLiteral("3P4W"));
 }
 
 void ListFilesTest::emptyFileSaysSo_data() {
@@ -256,7 +260,7 @@ void ListFilesTest::unknownFirstLineIsReadAsDataList() {
     writeText(path, "Something else\r\nw\r\nd\r\ni\r\n\r\nheader\r\n" + line + "\t\r\n");
     const auto read = ListFileReader::OpenListFile(path);
     QVERIFY2(read.ok, qPrintable(read.error));
-    QCOMPARE(read.kind, ListFileReader::Kind::DataList);
+    QCOMPARE(read.header.format, ListFileReader::Kind::DataList);
     QCOMPARE(read.table.recordCount(), 1);
     QCOMPARE(read.table.cell(0, RecordTable::U1, 0), QStringLiteral("42"));
     QCOMPARE(read.table.cell(0, RecordTable::U2, 0), QStringLiteral("1"));

@@ -194,6 +194,11 @@ void ReportStatisticsTest::headerTextsAreRead_data() {
                                      << "Date & Time :\t  "
                                      << "Interval :\tsec"
                                      << "" << QDateTime() << 0.0;
+    QTest::newRow("a minute and a half, a wiring the report does not know")
+        << "Wiring : 3P5W"
+        << "Start Date : 2026/05/24 15:30:52"
+        << "Interval : 1.5 Min"
+        << "" << at << 90.0;
 }
 
 void ReportStatisticsTest::headerTextsAreRead() {
@@ -203,9 +208,15 @@ void ReportStatisticsTest::headerTextsAreRead() {
     QFETCH(QString, wiring);
     QFETCH(QDateTime, start);
     QFETCH(double, seconds);
-    QCOMPARE(ReportStatistics::wiringOf(wiringText), wiring);
-    QCOMPARE(ReportStatistics::startOf(dateText).value_or(QDateTime()), start);
-    QCOMPARE(ReportStatistics::intervalOf(intervalText).value_or(0.0), seconds);
+    const ReportFigures f =
+        ReportStatistics::compute(reportTable(3, {}, wiringText, dateText, intervalText), {});
+    QCOMPARE(f.wiring, wiring);
+    QCOMPARE(f.start.value_or(QDateTime()), start);
+    QCOMPARE(f.intervalSeconds.value_or(0.0), seconds);
+    QCOMPARE(f.durationSeconds.value_or(0.0), 3 * seconds);
+    // The last sample stands two intervals after the first.
+    QCOMPARE(f.timeOf(2).value_or(QDateTime()),
+             start.isValid() && seconds > 0 ? start.addMSecs(qint64(2000 * seconds)) : QDateTime());
 }
 
 void ReportStatisticsTest::nominalVoltageMovesTheBand() {

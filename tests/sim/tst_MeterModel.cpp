@@ -30,6 +30,11 @@ private slots:
     void wiringZeroesTheUnusedPhases_data();
     void wiringZeroesTheUnusedPhases();
     void capacitiveAndExportingLoadsSetTheSignBits();
+    void hookupMistakesMoveTheMeasuredCurrents_data();
+    void hookupMistakesMoveTheMeasuredCurrents();
+    void hookupMistakesAreReadFromTheirNames_data();
+    void hookupMistakesAreReadFromTheirNames();
+    void twoWattmetersTakeTheirAnglesAgainstLine3();
     void keysChangeWhatTheMeterShows_data();
     void keysChangeWhatTheMeterShows();
     void modeBitsFollowThePage_data();
@@ -100,7 +105,7 @@ void MeterModelTest::wiringZeroesTheUnusedPhases_data() {
     QTest::addColumn<bool>("neutral");
     QTest::newRow("1P2W") << 0 << QList<bool>{true, false, false} << false << false;
     QTest::newRow("1P3W") << 1 << QList<bool>{true, true, false} << false << false;
-    QTest::newRow("3P3W2M") << 2 << QList<bool>{true, false, true} << true << false;
+    QTest::newRow("3P3W2M") << 2 << QList<bool>{true, true, false} << true << false;
     QTest::newRow("3P3W3M") << 3 << QList<bool>{true, true, true} << true << false;
     QTest::newRow("3P4W") << 4 << QList<bool>{true, true, true} << false << true;
 }
@@ -153,6 +158,119 @@ void MeterModelTest::capacitiveAndExportingLoadsSetTheSignBits() {
     QVERIFY(r.phase(1).p < 0);
     QVERIFY(r.bit(91, 0));
     QVERIFY(r.phase(3).p < 0);
+}
+
+namespace {
+double wrapped(double degrees) {
+    degrees = std::fmod(degrees, 360.0);
+    return degrees > 180 ? degrees - 360 : degrees <= -180 ? degrees + 360 : degrees;
+}
+} // namespace
+
+void MeterModelTest::hookupMistakesMoveTheMeasuredCurrents_data() {
+    // For each input: the conductor whose current it then measures, how far its angle moves from
+    // that conductor's own, and whether its voltage lead is off.
+    QTest::addColumn<QStringList>("mistakes");
+    QTest::addColumn<QList<int>>("currentOf");
+    QTest::addColumn<QList<double>>("turn");
+    QTest::addColumn<QList<bool>>("noVoltage");
+    QTest::newRow("phase 2 reversed")
+        << QStringList{"reversed=2"} << QList<int>{0, 1, 2} << QList<double>{0, 180, 0}
+        << QList<bool>{false, false, false};
+    QTest::newRow("1 and 3 swapped")
+        << QStringList{"swapped=1,3"} << QList<int>{2, 1, 0} << QList<double>{-120, 0, 120}
+        << QList<bool>{false, false, false};
+    QTest::newRow("clamp 2 on phase 1")
+        << QStringList{"clamp-on=2,1"} << QList<int>{0, 0, 2} << QList<double>{0, -120, 0}
+        << QList<bool>{false, false, false};
+    QTest::newRow("no voltage on 1") << QStringList{"no-voltage=1"} << QList<int>{0, 1, 2}
+                                     << QList<double>{0, 0, 0} << QList<bool>{true, false, false};
+    QTest::newRow("1 reversed, 2 and 3 swapped")
+        << QStringList{"reversed=1", "swapped=2,3"} << QList<int>{0, 2, 1}
+        << QList<double>{180, 120, -120} << QList<bool>{false, false, false};
+}
+
+void MeterModelTest::hookupMistakesMoveTheMeasuredCurrents() {
+    QFETCH(QStringList, mistakes);
+    QFETCH(QList<int>, currentOf);
+    QFETCH(QList<double>, turn);
+    QFETCH(QList<bool>, noVoltage);
+    Fixture t;
+    t.model.setNoise(0);
+    const FrameReader right = t.live();
+    Hookup hookup;
+    for (const QString& m : mistakes)
+        QVERIFY(Hookup::add(m, hookup));
+    t.model.setHookup(hookup);
+    const FrameReader wrong = t.live();
+    for (int k = 0; k < 3; ++k) {
+        const auto was = right.phase(currentOf[k]);
+        const auto now = wrong.phase(k);
+        QCOMPARE(now.i, was.i);
+        if (noVoltage[k]) {
+            QCOMPARE(now.v, 0.0);
+            QCOMPARE(now.p, 0.0);
+            QCOMPARE(now.s, 0.0);
+            QCOMPARE(now.hz, 0.0);
+            continue;
+        }
+        QCOMPARE(now.v, right.phase(k).v);
+        const double expected = wrapped(was.theta / 10 + turn[k]);
+        QVERIFY2(std::abs(wrapped(now.theta / 10 - expected)) < 0.15,
+                 qPrintable(QStringLiteral("input %1: %2, not %3")
+                                .arg(k + 1)
+                                .arg(now.theta / 10)
+                                .arg(expected)));
+        // The powers follow the angle: P = S cos(Theta), with the sign bits to show it.
+        QVERIFY(std::abs(now.p - now.s * std::cos(now.theta / 10 * M_PI / 180)) < now.s * 0.01);
+    }
+    // The neutral carries what the loads draw, wherever the clamps sit.
+    QCOMPARE(wrong.u16(92), right.u16(92));
+    t.model.setHookup(Hookup{});
+    QCOMPARE(t.live().f, right.f);
+}
+
+void MeterModelTest::hookupMistakesAreReadFromTheirNames_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("understood");
+    QTest::newRow("reversed") << "reversed=3" << true;
+    QTest::newRow("swapped") << "swapped=3,1" << true;
+    QTest::newRow("clamp on") << "clamp-on=1,2" << true;
+    QTest::newRow("no voltage") << "no-voltage=2" << true;
+    QTest::newRow("phase 0") << "reversed=0" << false;
+    QTest::newRow("phase 4") << "no-voltage=4" << false;
+    QTest::newRow("swapped with itself") << "swapped=2,2" << false;
+    QTest::newRow("swapped alone") << "swapped=2" << false;
+    QTest::newRow("no phase") << "reversed" << false;
+    QTest::newRow("a word") << "reversed=two" << false;
+    QTest::newRow("unknown") << "upside-down=1" << false;
+}
+
+void MeterModelTest::hookupMistakesAreReadFromTheirNames() {
+    QFETCH(QString, text);
+    QFETCH(bool, understood);
+    Hookup h;
+    QCOMPARE(Hookup::add(text, h), understood);
+    QCOMPARE(h.correct(), !understood);
+}
+
+void MeterModelTest::twoWattmetersTakeTheirAnglesAgainstLine3() {
+    // 3P3W2M measures U13 with I1 and U23 with I2: a load angle of phi reads phi - 30 and
+    // phi + 30, and the two powers add up to the three phases'.
+    Fixture t;
+    t.model.setNoise(0);
+    const PhaseLoad load{230, 10, 0.9, false, false};
+    for (int k = 0; k < 3; ++k)
+        t.model.setLoad(k, load);
+    const double phi = std::acos(0.9) * 180 / M_PI;
+    const double threePhase = 3 * 230 * 10 * 0.9 * 10; // in 0.1 W
+    t.model.setWiring(MeterModel::W3P4W);
+    QVERIFY(std::abs(t.live().phase(3).p - threePhase) < 5);
+    t.model.setWiring(MeterModel::W3P3W2M);
+    const FrameReader r = t.live();
+    QVERIFY(std::abs(r.phase(0).theta / 10 - (phi - 30)) < 0.1);
+    QVERIFY(std::abs(r.phase(1).theta / 10 - (phi + 30)) < 0.1);
+    QVERIFY(std::abs(r.phase(3).p - threePhase) < 5);
 }
 
 void MeterModelTest::keysChangeWhatTheMeterShows_data() {

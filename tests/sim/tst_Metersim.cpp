@@ -40,6 +40,7 @@ private slots:
     void refusesBadOptions_data();
     void refusesBadOptions();
     void stdinCommandsAreHeldToTheOptionsLimits();
+    void hookupMistakesAndTheLoadSwitchOnTheCommandLineAndOnStdin();
 };
 
 void MetersimTest::servesItsOptionsAndCleansUpOnTerm() {
@@ -143,6 +144,11 @@ void MetersimTest::refusesBadOptions_data() {
         << QStringList{QStringLiteral("--record-sets"), QStringLiteral("256")};
     QTest::newRow("100001 records a set")
         << QStringList{QStringLiteral("--records-per-set"), QStringLiteral("100001")};
+    QTest::newRow("clamp of phase 4")
+        << QStringList{QStringLiteral("--hookup"), QStringLiteral("reversed=4")};
+    QTest::newRow("a clamp swapped with itself")
+        << QStringList{QStringLiteral("--hookup"), QStringLiteral("swapped=2,2")};
+    QTest::newRow("unknown load") << QStringList{QStringLiteral("--load"), QStringLiteral("heavy")};
 }
 
 void MetersimTest::refusesBadOptions() {
@@ -174,6 +180,40 @@ void MetersimTest::stdinCommandsAreHeldToTheOptionsLimits() {
                            quint32(quint8(info[3])) << 8 | quint8(info[4]);
     QCOMPARE(length, 215u + 270u * 5u);
     QCOMPARE(sim.process.state(), QProcess::Running);
+}
+
+void MetersimTest::hookupMistakesAndTheLoadSwitchOnTheCommandLineAndOnStdin() {
+    RunningSim sim({QStringLiteral("--no-pacing"), QStringLiteral("--hookup"),
+                    QStringLiteral("reversed=2"), QStringLiteral("--hookup"),
+                    QStringLiteral("no-voltage=3")});
+    QVERIFY(!sim.path.isEmpty());
+    RawLine line(sim.path);
+    const auto live = [&] {
+        line.send(liveRequest);
+        return line.receive(141, 1000);
+    };
+    QByteArray f = live();
+    QCOMPARE(f.size(), 141);
+    QCOMPARE(int(quint8(f[53])), 0x0F); // phase 2: P, Q, PF and Theta all turned round
+    QCOMPARE(int(quint8(f[12])) << 8 | quint8(f[13]), 0);    // no voltage on phase 3
+    QVERIFY((int(quint8(f[14])) << 8 | quint8(f[15])) > 50); // its current still measured
+
+    sim.process.write("hookup none\nload light-capacitive\nhookup sideways=1\n");
+    QVERIFY(sim.process.waitForBytesWritten(2000));
+    QByteArray said;
+    QTRY_VERIFY((said += sim.process.readAllStandardError()).contains("hookup takes"));
+    f = live();
+    QCOMPARE(int(quint8(f[53])), 0x0E); // forwards again, and leading
+    QVERIFY((int(quint8(f[12])) << 8 | quint8(f[13])) > 2200);
+    const int amps = int(quint8(f[6])) << 8 | quint8(f[7]);
+    QVERIFY2(amps > 5 && amps < 15, qPrintable(QString::number(amps))); // about 1 A
+
+    sim.process.write("hookup swapped=1,2\nload usual\n");
+    QVERIFY(sim.process.waitForBytesWritten(2000));
+    QTest::qWait(100);
+    f = live();
+    QVERIFY((int(quint8(f[6])) << 8 | quint8(f[7])) < 115);  // phase 2's 10.8 A on input 1
+    QVERIFY((int(quint8(f[10])) << 8 | quint8(f[11])) > 120); // phase 1's 12.5 A on input 2
 }
 
 QTEST_GUILESS_MAIN(MetersimTest)

@@ -8,12 +8,31 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray liveRequest = QByteArray::fromHex("4501000000000000");
+
+// Whether the line is marked for one program alone: a second opening is refused as busy, or,
+// for a user the mark does not hold back (root), the line says so when asked.
+bool exclusive(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    int marked = 0;
+    ::ioctl(fd, TIOCGEXCL, &marked);
+    ::close(fd);
+    return marked != 0;
+}
 
 } // namespace
 
@@ -28,6 +47,7 @@ private slots:
     void linkIsPlacedAndRemoved();
     void linkNeverReplacesARegularFile();
     void productionPortReachesTheSimulatorAsComN();
+    void aProgramKilledWithTheLineOpenLeavesItFreeForTheNext();
 };
 
 void PtyMeterTest::answersALiveRequestOverARealPty() {
@@ -133,6 +153,32 @@ void PtyMeterTest::productionPortReachesTheSimulatorAsComN() {
         QCOMPARE(r.answer.size(), 141);
         QCOMPARE(quint8(r.answer[140]), 0xAA);
     }
+}
+
+void PtyMeterTest::aProgramKilledWithTheLineOpenLeavesItFreeForTheNext() {
+    SimOnPty sim;
+    QProcess holder;
+    holder.start(QStringLiteral(LINE_HOLDER_PATH), {sim.path()});
+    QVERIFY(holder.waitForStarted(5000));
+    QTRY_VERIFY(holder.canReadLine());
+    QCOMPARE(holder.readLine(), QByteArray("open\n"));
+    QVERIFY(exclusive(sim.path())); // as QSerialPort marks it; asking did not take the mark away
+    QTest::qWait(100);
+    QVERIFY(exclusive(sim.path()));
+
+    holder.kill(); // SIGKILL: no chance to clear the mark itself
+    QVERIFY(holder.waitForFinished(5000));
+    QTRY_VERIFY(!exclusive(sim.path()));
+
+    // The next program opens the line and is answered.
+    QSerialPort next(sim.path());
+    QVERIFY2(next.open(QIODevice::ReadWrite), qPrintable(next.errorString()));
+    next.write(liveRequest);
+    QByteArray answer;
+    QTRY_VERIFY((answer += next.readAll()).size() >= 141);
+    QCOMPARE(quint8(answer[0]), 0x45);
+    next.close();
+    QVERIFY(!exclusive(sim.path()));
 }
 
 QTEST_GUILESS_MAIN(PtyMeterTest)
