@@ -8,8 +8,7 @@
 #include "WiringCheck.h"
 #include "WiringOutput.h"
 
-WiringCli::WiringCli(Session& session, const CliCommand& command, Message message,
-                     QObject* parent)
+WiringCli::WiringCli(Session& session, const CliCommand& command, Message message, QObject* parent)
     : QObject(parent), session_(session), command_(command), message_(std::move(message)) {
     connect(&session_.poller, &LivePoller::accepted, this, &WiringCli::accepted);
     connect(&session_.poller, &LivePoller::failed, this, &WiringCli::failed);

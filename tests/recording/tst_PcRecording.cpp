@@ -200,8 +200,9 @@ void PcRecordingTest::aNewWiringWaitsWhileTheRowsAreSavedNowhereElse() {
     QVERIFY(recorder.list() != list);
     QCOMPARE(recorder.list()->wiringText(), QStringLiteral("1P3W"));
     QCOMPARE(recorder.list()->grid().rows(), 2);
-    QVERIFY(f.ui.noticeTexts().join(QLatin1Char(' ')).contains(
-        QLatin1String("wiring changed from 3P4W to 1P3W")));
+    QVERIFY(f.ui.noticeTexts()
+                .join(QLatin1Char(' '))
+                .contains(QLatin1String("wiring changed from 3P4W to 1P3W")));
     recorder.list()->rowsSecured();
     recorder.list()->close();
 }

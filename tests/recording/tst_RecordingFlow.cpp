@@ -111,11 +111,11 @@ void RecordingFlowTest::aSilentMeterAndRefusedFramesLeaveAToldGapAndNoRow() {
     QTRY_VERIFY_WITH_TIMEOUT(rig.rows() > before, 3000);
     const QStringList status = rig.list()->statusText().split(QLatin1Char('\n'));
     QCOMPARE(status.size(), 2);
-    const auto gap = QRegularExpression(QStringLiteral(
-                                            "^No rows from \\d\\d:\\d\\d:\\d\\d to "
-                                            "\\d\\d:\\d\\d:\\d\\d \\((\\d+) s\\): its frames were "
-                                            "refused for a wrong frame mark\\.$"))
-                         .match(status[0]);
+    const auto gap =
+        QRegularExpression(QStringLiteral("^No rows from \\d\\d:\\d\\d:\\d\\d to "
+                                          "\\d\\d:\\d\\d:\\d\\d \\((\\d+) s\\): its frames were "
+                                          "refused for a wrong frame mark\\.$"))
+            .match(status[0]);
     QVERIFY2(gap.hasMatch(), qPrintable(status[0]));
     QVERIFY2(gap.captured(1).toInt() >= 4, qPrintable(status[0]));
     const auto refused =

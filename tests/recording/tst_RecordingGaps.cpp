@@ -18,19 +18,22 @@ void RecordingGapsTest::ticksWithoutARowAreToldAsGaps_data() {
     QTest::addColumn<QString>("ticks");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("gaps");
-    QTest::newRow("rows only") << "rrrr" << "" << 0;
+    QTest::newRow("rows only") << "rrrr"
+                               << "" << 0;
     QTest::newRow("gap under way") << "rr---"
                                    << "No rows since 15:30:54: the meter does not answer." << 1;
     QTest::newRow("gap ended")
         << "rr---r"
         << "No rows from 15:30:54 to 15:30:57 (3 s): the meter did not answer." << 1;
-    QTest::newRow("silent from the start") << "--"
-                                           << "No rows since 15:30:52: the meter does not answer."
-                                           << 1;
+    QTest::newRow("silent from the start")
+        << "--"
+        << "No rows since 15:30:52: the meter does not answer." << 1;
     QTest::newRow("the latest cause holds")
-        << "r-xx" << "No rows since 15:30:53: its frames are refused for a wrong frame mark." << 1;
+        << "r-xx"
+        << "No rows since 15:30:53: its frames are refused for a wrong frame mark." << 1;
     QTest::newRow("port gone, then back")
-        << "rppr" << "No rows from 15:30:53 to 15:30:55 (2 s): the port did not work." << 1;
+        << "rppr"
+        << "No rows from 15:30:53 to 15:30:55 (2 s): the port did not work." << 1;
     QTest::newRow("two gaps: the last is told with the count")
         << "r-r--r"
         << "2 gaps; the last: no rows from 15:30:55 to 15:30:57 (2 s): the meter did not answer."
@@ -41,8 +44,8 @@ void RecordingGapsTest::ticksWithoutARowAreToldAsGaps_data() {
            "a new one."
         << 1;
     QTest::newRow("refused frames between rows are counted")
-        << "r!r!!r" << "3 frames refused for a wrong frame mark; none of them is in the list."
-        << 0;
+        << "r!r!!r"
+        << "3 frames refused for a wrong frame mark; none of them is in the list." << 0;
     QTest::newRow("one refused frame, and the gap it made")
         << "r!xr"
         << "No rows from 15:30:53 to 15:30:54 (1 s): its frames were refused for a wrong frame "
