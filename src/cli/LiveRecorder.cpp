@@ -95,7 +95,8 @@ void LiveRecorder::accepted() {
 }
 
 void LiveRecorder::failed(LiveFailure why) {
-    lastFailure_ = why;
+    if (why == LiveFailure::Refused)
+        refusedSinceRow_ = true;
     if (ended_ || answered_ || sinceStart_.elapsed() < FirstAnswerMs)
         return;
     QString reason = QStringLiteral("no live values within %1 s").arg(FirstAnswerMs / 1000);
@@ -113,7 +114,7 @@ void LiveRecorder::writeRow() {
     if (!fresh_) {
         if (!silentTold_) {
             silentTold_ = true;
-            message_(lastFailure_ == LiveFailure::Refused
+            message_(refusedSinceRow_
                          ? QStringLiteral("the meter's frames are refused for a wrong frame "
                                           "mark; no rows until it answers again")
                          : QStringLiteral("the meter stopped answering; no rows until it "
@@ -147,6 +148,7 @@ void LiveRecorder::writeRow() {
         return;
     }
     fresh_ = false;
+    refusedSinceRow_ = false;
     ++rows_;
     emit rowRecorded(now, reading);
     // The count reached is the run's end as asked: a line only when frames were refused.

@@ -69,7 +69,9 @@ private:
     bool answered_ = false; // the meter has answered at least once
     bool fresh_ = false;    // an answer has come since the last row
     bool silentTold_ = false;
-    LiveFailure lastFailure_ = LiveFailure::NoAnswer;
+    // A frame was refused since the last row: the gap is told as garbled frames, not as a
+    // silent meter (a slow answer among them does not change that).
+    bool refusedSinceRow_ = false;
     bool ended_ = false;
     int rows_ = 0;
 };

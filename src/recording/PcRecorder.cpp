@@ -46,7 +46,10 @@ void PcRecorder::readingAccepted() {
 
 void PcRecorder::readingFailed(LiveFailure why) {
     lastFailure_ = why;
-    if (why == LiveFailure::Refused && session_.flags.List_frmOpen && list_)
+    if (why != LiveFailure::Refused)
+        return;
+    refusedSinceTick_ = true;
+    if (session_.flags.List_frmOpen && list_)
         list_->frameRefused();
 }
 
@@ -54,6 +57,8 @@ void PcRecorder::tick() {
     const QDateTime now = session_.now();
     // Taken by every tick, recording or not: the next row needs an answer newer than this tick.
     const bool answered = std::exchange(answered_, false);
+    // Garbled frames among slow answers still tell the gap as garbled; a port gone tells it first.
+    const bool refused = std::exchange(refusedSinceTick_, false);
     if (session_.flags.RealTimeAllFrmOpen && session_.liveReading.ThdMode) {
         if (closeGraphWall)
             closeGraphWall();
@@ -64,7 +69,9 @@ void PcRecorder::tick() {
     // The reading as it stands is the last answer's: written again with this tick's time, it
     // would pass for a measurement the meter never made.
     if (!answered) {
-        list_->rowSkipped(now, causeOf(lastFailure_));
+        list_->rowSkipped(now, refused && lastFailure_ != LiveFailure::PortFailed
+                                   ? RecordingGaps::Cause::Refused
+                                   : causeOf(lastFailure_));
         return;
     }
     RecordPcSample(now);

@@ -61,4 +61,5 @@ private:
     QString lastMesFile_;
     bool answered_ = false; // a frame was accepted since the last tick
     LiveFailure lastFailure_ = LiveFailure::NoAnswer;
+    bool refusedSinceTick_ = false; // a frame was refused since the last tick
 };

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -582,9 +583,12 @@ void CliTest::noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gap.csv"));
     CliRun run(sim, {"--port", "COM 1", "live", "-o", path});
+    // Lines counted in place: a reader started as a process would hold up this event loop, and
+    // with it the meter's answers, making a silence the test did not ask for.
     const auto rowsInFile = [&] {
-        const auto rows = readWithPythonCsv(path);
-        return rows ? int(rows->size()) - 1 : 0;
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? std::max(int(file.readAll().count('\n')) - 1, 0)
+                                              : 0;
     };
     QVERIFY(QTest::qWaitFor([&] { return rowsInFile() >= 2; }, 10000));
     sim.model().setFault(fault);
