@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
         r.TKW = float(-5000 + i % 900);
         r.PF1 = float(-990 + i % 20);
         clock = clock.addSecs(1);
+        recorder.readingAccepted(); // as the poller tells a new frame
     };
     // A recorded row as the user has it: the tick, then the event loop's turn that draws the list
     // with its new row (the window shown, rows scrolling). Beside it, the same on a bare

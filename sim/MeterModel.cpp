@@ -177,6 +177,10 @@ MeterModel::Reply MeterModel::applyFault(QByteArray bytes, bool isLiveFrame,
             bytes[140] = 0;
         }
         break;
+    case Fault::Mismarked:
+        if (isLiveFrame)
+            bytes[140] = 0;
+        break;
     case Fault::Noisy:
         bytes += QByteArray::fromHex("00ff1337a5").left(NoisyStrayBytes);
         break;

@@ -33,6 +33,7 @@ public:
         Silent,   // answers nothing at all
         Short,    // every answer loses its last byte (a 140-byte live frame)
         Unmarked, // marks and echoes zeroed: live bytes 0, 139, 140 and byte 0 of every answer
+        Mismarked, // one mark wrong: live byte 140 is 0x00, bytes 0 and 139 stay right
         Noisy,    // stray bytes follow every answer
         Slow,     // every answer starts later than the PC's 0.2 s answer window
         Stall,    // a record set download stops after `stallAfterBytes` bytes

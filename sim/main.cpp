@@ -1,6 +1,6 @@
 // metersim: a simulated meter on a pseudo-terminal. Prints the terminal's path and serves it
 // until SIGTERM or SIGINT. Commands on stdin switch faults and state while it runs:
-//   fault none|silent|short|unmarked|noisy|slow|stall=N|pause=N,SECONDS   wiring 0..4
+//   fault none|silent|short|unmarked|mismarked|noisy|slow|stall=N|pause=N,SECONDS   wiring 0..4
 //   key <hex mask>
 //   single-records N   record-sets N   records-per-set N   pacing on|off
 //   harmonics mixed|drive|clean|polluted   harmonic ORDER VOLT% [CURRENT%]
@@ -47,7 +47,8 @@ FaultOption parseFault(const QString& text) {
     static const QList<QPair<QString, F>> names = {
         {QStringLiteral("none"), F::None},   {QStringLiteral("silent"), F::Silent},
         {QStringLiteral("short"), F::Short}, {QStringLiteral("unmarked"), F::Unmarked},
-        {QStringLiteral("noisy"), F::Noisy}, {QStringLiteral("slow"), F::Slow},
+        {QStringLiteral("mismarked"), F::Mismarked}, {QStringLiteral("noisy"), F::Noisy},
+        {QStringLiteral("slow"), F::Slow},
     };
     for (const auto& [name, fault] : names)
         if (text == name)
@@ -197,8 +198,8 @@ int main(int argc, char* argv[]) {
          QStringLiteral("path")},
         {QStringLiteral("no-pacing"), QStringLiteral("Send answers at once, not at 19200 baud.")},
         {QStringLiteral("fault"),
-         QStringLiteral("silent, short, unmarked, noisy, slow, stall=<bytes> or "
-                        "pause=<bytes>,<seconds>."),
+         QStringLiteral("silent, short, unmarked, mismarked (one frame mark wrong), noisy, "
+                        "slow, stall=<bytes> or pause=<bytes>,<seconds>."),
          QStringLiteral("fault")},
         {QStringLiteral("single-records"), QStringLiteral("Single records held (0..255)."),
          QStringLiteral("n")},

@@ -3,7 +3,7 @@
 #include "EnergyPic.h"
 #include "HarmonicPic.h"
 #include "IntervalPanels.h"
-#include "LiveDecoder.h"
+#include "LivePoller.h"
 #include "MeterCommands.h"
 #include "NormalPic.h"
 #include "NoticeBar.h"
@@ -100,6 +100,11 @@ Panel::Panel(Session& session, QWidget* parent)
 
     connect(HarmonicPic_, &HarmonicPic::selectionChosen, this, &Panel::harmonicChosen);
     connect(&session_.Timer1, &QTimer::timeout, this, &Panel::Timer1_Timer);
+    // A refused frame (a mark wrong) is not shown: its values may be anything, and the list and
+    // the graphs do not take it either. The labels keep the last good values and the port label
+    // says "No  COM" until a good frame comes, as for a meter that does not answer.
+    connect(&session_.poller, &LivePoller::accepted, this, &Panel::liveAccepted);
+    connect(&session_.poller, &LivePoller::failed, this, [this] { endTick(false); });
 
     // A fixed window that still grows with the toolbar once its buttons are added.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -166,13 +171,14 @@ void Panel::Timer1_Timer() {
 }
 
 void Panel::pollLive() {
-    PollLiveReading(session_.link, session_.liveReading, this, [this](bool ok) {
-        if (ok) {
-            showLiveReading();
-            emit liveReadingShown();
-        }
-        endTick(ok);
-    });
+    // When a poll is still under way (asked for elsewhere), its outcome ends this tick.
+    session_.poller.poll();
+}
+
+void Panel::liveAccepted() {
+    showLiveReading();
+    emit liveReadingShown();
+    endTick(true);
 }
 
 void Panel::endTick(bool ok) {

@@ -66,6 +66,7 @@ protected:
 
 private:
     void pollLive();
+    void liveAccepted();
     void endTick(bool ok);
     void ComLbl_Click();
     void harmonicChosen(int order, int phase);

@@ -5,6 +5,7 @@
 #include "HarmonicPic.h"
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
+#include "List_frm.h"
 #include "LiveGraphs.h"
 #include "LoggerFlows.h"
 #include "NormalPic.h"
@@ -73,7 +74,7 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     recorder_ = recorder;
     recorder->closeGraphWall = [] { closeLoadedWindow(QStringLiteral("RealTimeAllFrm")); };
     panel_.installEventFilter(this);
-    setHandler(QStringLiteral("List"), [recorder] { recorder->startList(); });
+    setHandler(QStringLiteral("List"), [this] { openList(); });
     setHandler(QStringLiteral("Open"),
                [this] { ListFileOpener::openFromDialog(session_, &panel_); });
     connect(panel_.notices(), &NoticeBar::openRequested, this, &PanelNavigator::openNoticeFile);
@@ -225,8 +226,22 @@ void PanelNavigator::closeLoadedWindow(const QString& objectName) {
 void PanelNavigator::CheckFlag() {
     if (session_.flags.RTCSetupOpen)
         closeLoadedWindow(QStringLiteral("RTCSetup"));
-    if (session_.flags.List_frmOpen)
-        closeLoadedWindow(QStringLiteral("List_frm"));
+    // The real-time list stays: its recording goes on beside the clock window (paused while that
+    // holds the line) and beside a single record, and ends only when the user ends it.
+}
+
+void PanelNavigator::openList() {
+    // One recording at a time: a new list ends the running one, so the user says so first. This
+    // runs from a click, never from a tick, and the recording goes on while the question is up.
+    if (List_frm* running = recorder_->list(); running && session_.flags.List_frmOpen) {
+        if (!session_.ui.ask(&panel_, QStringLiteral("Stop the recording?"),
+                             QStringLiteral("List Display"))) {
+            running->raise();
+            running->activateWindow();
+            return;
+        }
+    }
+    recorder_->startList();
 }
 
 void PanelNavigator::openSampling() {

@@ -41,7 +41,7 @@ public:
     // Toolbar1 ButtonClick: runs the first entry whose key matches; an unknown key does nothing.
     void Toolbar1_ButtonClick(const QString& key);
 
-    // Closes the clock window and then the real-time list window, if they are loaded.
+    // Closes the clock window, if it is loaded. A running recording is left alone.
     void CheckFlag();
 
     // Closes every loaded top-level window with this object name (a window's objectName is its
@@ -75,6 +75,8 @@ private:
     void openSampling();
     void openClock();
     void openKeyPanel();
+    // "List": a fresh real-time list; asks first when a recording runs.
+    void openList();
     void showManualPanel();
     void OptManual_Click(int index);
     void openNoticeFile(const QString& path);

@@ -2,16 +2,18 @@
 
 #include "CsvWriter.h"
 #include "ListFileWriter.h"
-#include "LiveDecoder.h"
-#include "MeterCommands.h"
+#include "LivePoller.h"
 #include "MeterLink.h"
 #include "PanelRules.h"
 #include "RecordingRow.h"
+#include "Session.h"
 
-LiveRecorder::LiveRecorder(MeterLink& link, const CliCommand& command, Message message,
+LiveRecorder::LiveRecorder(Session& session, const CliCommand& command, Message message,
                            QObject* parent)
-    : QObject(parent), link_(link), command_(command), message_(std::move(message)),
+    : QObject(parent), session_(session), command_(command), message_(std::move(message)),
       output_(command.output) {
+    connect(&session_.poller, &LivePoller::accepted, this, &LiveRecorder::accepted);
+    connect(&session_.poller, &LivePoller::failed, this, &LiveRecorder::failed);
     pollTimer_.setInterval(PollMs);
     connect(&pollTimer_, &QTimer::timeout, this, &LiveRecorder::poll);
     rowTimer_.setTimerType(Qt::PreciseTimer);
@@ -20,7 +22,7 @@ LiveRecorder::LiveRecorder(MeterLink& link, const CliCommand& command, Message m
     durationTimer_.setSingleShot(true);
     durationTimer_.setTimerType(Qt::PreciseTimer);
     connect(&durationTimer_, &QTimer::timeout, this,
-            [this] { end(CliExit::Done, QStringLiteral("time is up: %1").arg(rowsText())); });
+            [this] { end(CliExit::Done, endText(QStringLiteral("time is up"))); });
 }
 
 void LiveRecorder::start() {
@@ -36,7 +38,27 @@ void LiveRecorder::start() {
 }
 
 void LiveRecorder::stop() {
-    end(CliExit::Done, QStringLiteral("stopped: %1").arg(rowsText()));
+    end(CliExit::Done, endText(QStringLiteral("stopped")));
+}
+
+int LiveRecorder::refusedFrames() const {
+    return session_.poller.refusedFrames();
+}
+
+// "stopped: 12 rows written", and how many frames were refused when there were any.
+QString LiveRecorder::endText(const QString& what) const {
+    QString text = what.isEmpty() ? rowsText() : what + QStringLiteral(": ") + rowsText();
+    if (const QString refused = refusedText(); !refused.isEmpty())
+        text += QStringLiteral("; ") + refused;
+    return text;
+}
+
+QString LiveRecorder::refusedText() const {
+    const int refused = refusedFrames();
+    if (refused == 0)
+        return {};
+    return refused == 1 ? QStringLiteral("1 frame refused for a wrong frame mark")
+                        : QStringLiteral("%1 frames refused for a wrong frame mark").arg(refused);
 }
 
 QString LiveRecorder::rowsText() const {
@@ -50,38 +72,37 @@ QString LiveRecorder::rowsText() const {
 
 void LiveRecorder::poll() {
     // One poll at a time: a slow answer never piles requests up on the line.
-    if (polling_ || ended_)
-        return;
-    polling_ = true;
-    PollLiveAnswer(link_, reading_, this, [this](bool accepted) {
-        polling_ = false;
-        answered(accepted);
-    });
+    if (!ended_)
+        session_.poller.poll();
 }
 
-void LiveRecorder::answered(bool accepted) {
+void LiveRecorder::accepted() {
     if (ended_)
         return;
-    if (accepted) {
-        const bool first = !answered_;
-        answered_ = true;
-        fresh_ = true;
-        if (silentTold_) {
-            silentTold_ = false;
-            message_(QStringLiteral("the meter answers again"));
-        }
-        if (first) {
-            writeRow();
-            if (!ended_)
-                rowTimer_.start();
-        }
-        return;
+    const bool first = !answered_;
+    answered_ = true;
+    fresh_ = true;
+    if (silentTold_) {
+        silentTold_ = false;
+        message_(QStringLiteral("the meter answers again"));
     }
-    if (!answered_ && sinceStart_.elapsed() >= FirstAnswerMs)
-        end(CliExit::NoMeter,
-            QStringLiteral("the meter does not answer on %1 (no live values within %2 s)")
-                .arg(link_.port().deviceName())
-                .arg(FirstAnswerMs / 1000));
+    if (first) {
+        writeRow();
+        if (!ended_)
+            rowTimer_.start();
+    }
+}
+
+void LiveRecorder::failed(LiveFailure why) {
+    if (why == LiveFailure::Refused)
+        refusedSinceRow_ = true;
+    if (ended_ || answered_ || sinceStart_.elapsed() < FirstAnswerMs)
+        return;
+    QString reason = QStringLiteral("no live values within %1 s").arg(FirstAnswerMs / 1000);
+    if (const QString refused = refusedText(); !refused.isEmpty())
+        reason += QStringLiteral("; ") + refused;
+    end(CliExit::NoMeter, QStringLiteral("the meter does not answer on %1 (%2)")
+                              .arg(session_.link.port().deviceName(), reason));
 }
 
 void LiveRecorder::writeRow() {
@@ -92,19 +113,24 @@ void LiveRecorder::writeRow() {
     if (!fresh_) {
         if (!silentTold_) {
             silentTold_ = true;
-            message_(QStringLiteral("the meter stopped answering; no rows until it answers again"));
+            message_(refusedSinceRow_
+                         ? QStringLiteral("the meter's frames are refused for a wrong frame "
+                                          "mark; no rows until it answers again")
+                         : QStringLiteral("the meter stopped answering; no rows until it "
+                                          "answers again"));
         }
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
+    const LiveReading& reading = session_.liveReading;
     QByteArray bytes;
-    const QString wiring = PanelRules::wiringFor(reading_.WireType).wireText;
+    const QString wiring = PanelRules::wiringFor(reading.WireType).wireText;
     if (command_.format == CliCommand::Format::Csv) {
         if (rows_ == 0)
             bytes += CsvWriter::line(CsvWriter::liveHeader());
-        bytes += CsvWriter::line(CsvWriter::liveRow(now, wiring, reading_));
+        bytes += CsvWriter::line(CsvWriter::liveRow(now, wiring, reading));
     } else {
-        const QStringList cells = RecordingRow::build(float(rows_ + 1), reading_, now);
+        const QStringList cells = RecordingRow::build(float(rows_ + 1), reading, now);
         if (rows_ == 0) {
             bytes += ListFileWriter::realTimeListTitle(wiring, cells[1], cells[2],
                                                        float(command_.intervalSeconds) * 1000);
@@ -125,10 +151,12 @@ void LiveRecorder::writeRow() {
         return;
     }
     fresh_ = false;
+    refusedSinceRow_ = false;
     ++rows_;
-    emit rowRecorded(now, reading_);
+    emit rowRecorded(now, reading);
+    // The count reached is the run's end as asked: a line only when frames were refused.
     if (command_.count > 0 && rows_ >= command_.count)
-        end(CliExit::Done);
+        end(CliExit::Done, refusedFrames() > 0 ? endText(QString()) : QString());
 }
 
 void LiveRecorder::end(CliExit code, const QString& message) {

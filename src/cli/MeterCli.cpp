@@ -117,7 +117,7 @@ void MeterCli::start() {
     switch (command_.what) {
     case What::Live:
         live_ = new LiveRecorder(
-            *link_, command_, [this](const QString& m) { note(m); }, this);
+            *session_, command_, [this](const QString& m) { note(m); }, this);
         connect(live_, &LiveRecorder::finished, this, &MeterCli::liveEnded);
         if (command_.publish.enabled())
             startPublishing();
@@ -148,7 +148,7 @@ void MeterCli::start() {
         break;
     case What::Wiring:
         wiring_ = new WiringCli(
-            *link_, command_, [this](const QString& m) { note(m); }, this);
+            *session_, command_, [this](const QString& m) { note(m); }, this);
         connect(wiring_, &WiringCli::finished, this,
                 [this](CliExit code, const QString& message) { end(code, message); });
         wiring_->start();

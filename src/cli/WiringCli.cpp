@@ -1,15 +1,17 @@
 #include "WiringCli.h"
 
-#include "LiveDecoder.h"
 #include "MeterLink.h"
 #include "PhasorModel.h"
 #include "ReadingMedian.h"
 #include "RowOutput.h"
+#include "Session.h"
 #include "WiringCheck.h"
 #include "WiringOutput.h"
 
-WiringCli::WiringCli(MeterLink& link, const CliCommand& command, Message message, QObject* parent)
-    : QObject(parent), link_(link), command_(command), message_(std::move(message)) {
+WiringCli::WiringCli(Session& session, const CliCommand& command, Message message, QObject* parent)
+    : QObject(parent), session_(session), command_(command), message_(std::move(message)) {
+    connect(&session_.poller, &LivePoller::accepted, this, &WiringCli::accepted);
+    connect(&session_.poller, &LivePoller::failed, this, &WiringCli::failed);
     pollTimer_.setInterval(PollMs);
     connect(&pollTimer_, &QTimer::timeout, this, &WiringCli::poll);
 }
@@ -29,32 +31,27 @@ void WiringCli::stop() {
 }
 
 void WiringCli::poll() {
-    // One poll at a time, as `live` polls.
-    if (polling_ || ended_)
-        return;
-    polling_ = true;
-    PollLiveAnswer(link_, reading_, this, [this](bool accepted) {
-        polling_ = false;
-        answered(accepted);
-    });
+    // One poll at a time, as `live` polls: the poller queues nothing while one is under way.
+    if (!ended_)
+        session_.poller.poll();
 }
 
-void WiringCli::answered(bool accepted) {
+void WiringCli::accepted() {
     if (ended_)
         return;
-    if (accepted) {
-        readings_ << reading_;
-        sinceAnswer_.restart();
-        if (readings_.size() >= Readings)
-            check();
-        return;
-    }
-    if (sinceAnswer_.elapsed() < QuietMs)
+    readings_ << session_.liveReading;
+    sinceAnswer_.restart();
+    if (readings_.size() >= Readings)
+        check();
+}
+
+void WiringCli::failed() {
+    if (ended_ || sinceAnswer_.elapsed() < QuietMs)
         return;
     if (readings_.isEmpty()) {
         end(CliExit::NoMeter,
             QStringLiteral("the meter does not answer on %1 (no live values within %2 s)")
-                .arg(link_.port().deviceName())
+                .arg(session_.link.port().deviceName())
                 .arg(QuietMs / 1000));
         return;
     }

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-class MeterLink;
+class Session;
 
 // `tarnwell-cli wiring`: polls the meter as `live` does until it has a few readings, checks the
 // median of them and prints the findings with each phase's figures. Ends with Findings when the
@@ -24,7 +24,8 @@ public:
 
     using Message = std::function<void(const QString&)>;
 
-    WiringCli(MeterLink& link, const CliCommand& command, Message message,
+    // Polls through the session's live poller on the session's link.
+    WiringCli(Session& session, const CliCommand& command, Message message,
               QObject* parent = nullptr);
 
     void start();
@@ -36,17 +37,16 @@ signals:
 
 private:
     void poll();
-    void answered(bool accepted);
+    void accepted();
+    void failed();
     void check();
     void end(CliExit code, const QString& message = {});
 
-    MeterLink& link_;
+    Session& session_;
     CliCommand command_;
     Message message_;
-    LiveReading reading_;
     QList<LiveReading> readings_;
     QTimer pollTimer_;
     QElapsedTimer sinceAnswer_; // since the start, then since the last answer
-    bool polling_ = false;
     bool ended_ = false;
 };

@@ -1,8 +1,5 @@
 #include "LiveDecoder.h"
 
-#include "MeterCommands.h"
-#include "MeterLink.h"
-
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLive, "meter.live", QtWarningMsg)
@@ -108,10 +105,11 @@ LiveDecode DecodeLiveFrame(const QByteArray& answer, LiveReading& r) {
         return LiveDecode::Short;
     }
     const Frame f(answer);
-    // Any one of the three marks is enough to take the answer.
-    if (f.byte(0) != 0x45 && f.byte(139) != 0x55 && f.byte(140) != 0xAA) {
-        qCDebug(lcLive) << "unmarked live answer ignored";
-        return LiveDecode::Ignored;
+    // All three marks or nothing: a frame with one of them wrong is garbled (two programs
+    // reading one line cut each other's answers), and its values would pass for measurements.
+    if (f.byte(0) != 0x45 || f.byte(139) != 0x55 || f.byte(140) != 0xAA) {
+        qCDebug(lcLive) << "live answer with a wrong mark refused";
+        return LiveDecode::Refused;
     }
 
     r.WireType = f.byte(1);
@@ -142,31 +140,4 @@ LiveDecode DecodeLiveFrame(const QByteArray& answer, LiveReading& r) {
     else if (r.EnergyMode)
         decodeEnergy(f, r);
     return LiveDecode::Accepted;
-}
-
-void PollLiveReading(MeterLink& link, LiveReading& reading, QObject* context,
-                     std::function<void(bool ok)> done) {
-    link.Transact(
-        Frames::Live(), context,
-        [&reading, done = std::move(done)](const ExchangeResult& r) {
-            // A port that failed or could not be opened read nothing: decoding what an earlier
-            // exchange left would show stale values as live.
-            const bool ok = r.ok() && DecodeLiveFrame(r.answer, reading) != LiveDecode::Short;
-            if (done)
-                done(ok);
-        },
-        MeterLink::AnswerWindowMs, /*drainFirst=*/true);
-}
-
-void PollLiveAnswer(MeterLink& link, LiveReading& reading, QObject* context,
-                    std::function<void(bool accepted)> done) {
-    link.Transact(
-        Frames::Live(), context,
-        [&reading, done = std::move(done)](const ExchangeResult& r) {
-            const bool accepted =
-                r.ok() && DecodeLiveFrame(r.answer, reading) == LiveDecode::Accepted;
-            if (done)
-                done(accepted);
-        },
-        MeterLink::AnswerWindowMs, /*drainFirst=*/true);
 }

@@ -20,7 +20,7 @@ class WaitingSign;
 class LoggerFlows : public QObject {
     Q_OBJECT
 public:
-    // `checkFlag` closes the clock and the real-time list windows before a single record is read.
+    // `checkFlag` closes the clock window before a single record is read.
     LoggerFlows(Session& session, QMainWindow& panel, std::function<void()> checkFlag);
 
     DataLogger& logger() { return logger_; }

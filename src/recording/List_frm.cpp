@@ -83,6 +83,18 @@ List_frm::List_frm(Session& session, QWidget* mainWindow)
     grid_->setFixedHeight(Twips::px(4815));
     layout->addWidget(grid_);
     layout->addStretch(1);
+    // Under the rows, what the rows alone do not show: gaps, refused frames. It takes room only
+    // while it has something to tell.
+    StatusLbl = new QLabel(this);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusLbl->setWordWrap(true);
+    StatusLbl->setContentsMargins(6, 3, 6, 3);
+    StatusLbl->setAutoFillBackground(true);
+    StatusLbl->setPalette(QApplication::palette());
+    StatusLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusLbl->hide();
+    layout->addWidget(StatusLbl);
+    baseHeight_ = height();
 
     int dropBy = 0;
     if (session_.flags.KeyPanel_frmOpen) {
@@ -120,6 +132,12 @@ void List_frm::buildHeader() {
 
 void List_frm::appendSample(const QStringList& cells, const QDateTime& now,
                             const LiveReading& reading) {
+    if (wiring_.isEmpty())
+        wiring_ = wiringName(reading.WireType);
+    if (gaps_.inGap()) {
+        gaps_.rowWritten(now);
+        showStatus();
+    }
     grid_->cells().addRow(cells);
     sampleTimes_.append(now);
     sampleCounts_.append(Quantities::counts(reading));
@@ -138,6 +156,49 @@ void List_frm::appendSample(const QStringList& cells, const QDateTime& now,
                                .arg(journal_.error()),
                            QString(), UiServices::Icon::Warning);
     }
+}
+
+void List_frm::rowSkipped(const QDateTime& now, RecordingGaps::Cause cause) {
+    gaps_.rowSkipped(now, cause);
+    showStatus();
+}
+
+void List_frm::frameRefused() {
+    gaps_.frameRefused();
+    showStatus();
+}
+
+void List_frm::setStartNote(const QString& text) {
+    startNote_ = text;
+    showStatus();
+}
+
+QString List_frm::statusText() const {
+    return StatusLbl->isHidden() ? QString() : StatusLbl->text();
+}
+
+void List_frm::showStatus() {
+    QStringList lines;
+    if (!startNote_.isEmpty())
+        lines << startNote_;
+    if (const QString gaps = gaps_.text(); !gaps.isEmpty())
+        lines << gaps;
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (text == StatusLbl->text() && StatusLbl->isHidden() == text.isEmpty())
+        return;
+    StatusLbl->setText(text);
+    StatusLbl->setHidden(text.isEmpty());
+    const int extra = text.isEmpty() ? 0 : StatusLbl->heightForWidth(width());
+    setFixedHeight(baseHeight_ + extra);
+}
+
+bool List_frm::rowsKeptOnClose() const {
+    return !(journal_.failed() && rowsSinceSave_ > journal_.unsavedRows());
+}
+
+void List_frm::endList(const QString& why) {
+    endReason_ = why;
+    close();
 }
 
 void List_frm::save() {
@@ -241,6 +302,8 @@ QString List_frm::wiringName(int wireType) {
 }
 
 QString List_frm::wiringText() const {
+    if (!wiring_.isEmpty())
+        return wiring_;
     if (mainWindow_) {
         if (auto* label = mainWindow_->findChild<QLabel*>(QStringLiteral("WireLbl")))
             return label->text();
@@ -251,15 +314,20 @@ QString List_frm::wiringText() const {
 void List_frm::keepUnsavedRows() {
     const int rows = journal_.unsavedRows();
     const QString kept = journal_.keep();
-    if (kept.isEmpty())
+    // A notice, not a message box: the list is also ended by the recording tick (a new wiring),
+    // which must not stop for it.
+    if (kept.isEmpty()) {
+        if (!endReason_.isEmpty())
+            session_.ui.notice(endReason_, QString(), UiServices::Icon::Information);
         return;
+    }
     qCInfo(lcRecording) << rows << "unsaved rows kept in" << kept;
-    // A notice, not a message box: the list is also closed in the middle of other flows (the
-    // clock, a single record), which must not stop for it.
-    session_.ui.notice(QStringLiteral("The list was closed without saving. Its %1 unsaved rows "
-                                      "are kept in %2")
-                           .arg(rows)
-                           .arg(QDir::toNativeSeparators(kept)),
+    const QString where = QStringLiteral("Its %1 unsaved rows are kept in %2")
+                              .arg(rows)
+                              .arg(QDir::toNativeSeparators(kept));
+    session_.ui.notice(endReason_.isEmpty()
+                           ? QStringLiteral("The list was closed without saving. ") + where
+                           : endReason_ + QLatin1Char(' ') + where,
                        kept, UiServices::Icon::Information);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CsvWriter.h"
 #include "Grid.h"
+#include "RecordingGaps.h"
 #include "RecordingJournal.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 class Session;
 class QToolBar;
 class QAction;
+class QLabel;
 
 // The real-time list: one row per PC sample under a fixed header row, with the row number in a
 // fixed first column, and "Save" / "Print" on its toolbar. Every row is also written to a journal
@@ -27,8 +29,26 @@ public:
     QAction* toolbarAction(const QString& key) const;
 
     // Appends one sample row (34 cells built from `reading` at `now`), keeps the newest rows in
-    // view and journals the row. The reading's counts are kept too, for "Export CSV".
+    // view and journals the row. The reading's counts are kept too, for "Export CSV". The first
+    // row sets the list's wiring.
     void appendSample(const QStringList& cells, const QDateTime& now, const LiveReading& reading);
+    int sampleCount() const { return int(sampleTimes_.size()); }
+
+    // A recording tick that wrote no row, and a frame refused for a wrong mark: told under the
+    // rows (the status line), so that a gap in the time column is never a riddle.
+    void rowSkipped(const QDateTime& now, RecordingGaps::Cause cause);
+    void frameRefused();
+    const RecordingGaps& gaps() const { return gaps_; }
+    // A line told above the gaps, such as why this list was started.
+    void setStartNote(const QString& text);
+    // What the status line under the rows says; empty when it is hidden.
+    QString statusText() const;
+
+    // Closing would not lose a row: every row is saved, or in the journal that closing keeps.
+    bool rowsKeptOnClose() const;
+    // Closes the list without a question, its unsaved rows kept as closing keeps them; `why` is
+    // told in the one notice that says where they are.
+    void endList(const QString& why);
 
     // "Save": asks for a file and writes the list as a RealTimeList file.
     void save();
@@ -43,7 +63,8 @@ public:
     // The rows were written elsewhere (a ".mes" rollover file): the journal is no longer needed.
     void rowsSecured();
 
-    // The main window's wiring text, for the file header.
+    // The wiring of the list's rows (of its first row), for the file header; before the first row
+    // the main window's wiring text.
     QString wiringText() const;
     int unsavedRows() const { return journal_.unsavedRows(); }
     QString journalPath() const { return journal_.path(); }
@@ -56,11 +77,18 @@ protected:
 private:
     void buildHeader();
     void keepUnsavedRows();
+    void showStatus();
 
     Session& session_;
     QWidget* mainWindow_;
     QToolBar* toolbar_ = nullptr;
     Grid* grid_ = nullptr;
+    QLabel* StatusLbl = nullptr;
+    int baseHeight_ = 0;
+    RecordingGaps gaps_;
+    QString startNote_;
+    QString wiring_; // of the rows; empty before the first
+    QString endReason_;
     RecordingJournal journal_;
     QList<QDateTime> sampleTimes_;
     QList<Quantities::Counts> sampleCounts_;

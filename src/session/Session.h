@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LivePoller.h"
 #include "LiveReading.h"
 #include "MeterClock.h"
 #include "MeterLink.h"
@@ -54,6 +55,9 @@ public:
     // the polling tick, the windows' commands and downloads go out one after another.
     MeterLink link;
     LiveReading liveReading;
+    // The live request and its answer, decoded into liveReading: the main window's tick polls,
+    // and the PC recording hears from it which answers came.
+    LivePoller poller{link, liveReading};
 
     QString PortNumber;                    // last two characters of the chosen "COM  n" entry
     float PcIntervalMs = 1000;             // PC sampling interval as files and printouts report it

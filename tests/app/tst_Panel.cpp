@@ -118,7 +118,7 @@ private slots:
     void aPortThatCannotBeOpenedEndsTheProgram();
     void loadShowsThePortAndStartsPolling_data();
     void loadShowsThePortAndStartsPolling();
-    void aSilentMeterShowsNoComAndKeepsEveryLabel();
+    void noGoodAnswerShowsNoComAndKeepsEveryLabel();
     void wiringOfTheMeterChoosesRowsAndPicture_data();
     void wiringOfTheMeterChoosesRowsAndPicture();
     void pagesFollowTheMeter();
@@ -187,7 +187,7 @@ void PanelTest::loadShowsThePortAndStartsPolling() {
     QTRY_VERIFY_WITH_TIMEOUT(polling.text("U1VValLbl") != QStringLiteral("110.0V"), 3000);
 }
 
-void PanelTest::aSilentMeterShowsNoComAndKeepsEveryLabel() {
+void PanelTest::noGoodAnswerShowsNoComAndKeepsEveryLabel() {
     Rig rig;
     QVERIFY(rig.load());
     QSignalSpy shown(&rig.panel, &Panel::liveReadingShown);
@@ -217,6 +217,14 @@ void PanelTest::aSilentMeterShowsNoComAndKeepsEveryLabel() {
     QVERIFY(rig.tick());
     QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
     QCOMPARE(rig.text("WireLbl"), QStringLiteral("3P4W"));
+
+    // A frame with one mark wrong is garbled: none of its values is shown.
+    rig.sim.model().setFault(MeterModel::Fault::Mismarked);
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.text("ComLbl"), QStringLiteral("No  COM"));
+    after = rig.labels();
+    after.insert(QStringLiteral("ComLbl"), before.value(QStringLiteral("ComLbl")));
+    QCOMPARE(after, before);
 
     rig.sim.model().setFault(MeterModel::Fault::None);
     QVERIFY(rig.tick());

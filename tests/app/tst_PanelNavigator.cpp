@@ -1,9 +1,11 @@
 #include "HarmonicPic.h"
 #include "KeyPanel_frm.h"
+#include "List_frm.h"
 #include "MeterCommands.h"
 #include "NormalPic.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
+#include "PcRecorder.h"
 #include "PhasorWindow.h"
 #include "RTCSetup.h"
 #include "SamplingRateFrm.h"
@@ -31,23 +33,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Stands in for the real-time list window, which CheckFlag must close.
-class ListStandIn : public QWidget {
-public:
-    explicit ListStandIn(Session& s) : session(s) {
-        setObjectName(QStringLiteral("List_frm"));
-        session.flags.List_frmOpen = true;
-    }
-    Session& session;
-    bool clockOpenWhenClosed = true;
-
-protected:
-    void closeEvent(QCloseEvent*) override {
-        clockOpenWhenClosed = session.flags.RTCSetupOpen;
-        session.flags.List_frmOpen = false;
-    }
-};
 
 // The running program's main window on the simulated meter, polling on its own timers.
 struct Rig {
@@ -119,7 +104,7 @@ private slots:
     void clockWindowOpenedDuringATickSetsAndReadsTheMeterWhileOpen();
     void keyClickedDuringATickFollowsItsAnswer();
     void meterIntervalChosenDuringATickIsReadAndSet();
-    void clockClosesTheKeyPanelAndTheListFirstAndResumesPolling();
+    void clockClosesTheKeyPanelLeavesTheRecordingAndResumesPolling();
     void samplingChooserLeadsToTheRightPanel_data();
     void samplingChooserLeadsToTheRightPanel();
     void pcIntervalSetTakesEffectOnTheRecordingTimer_data();
@@ -332,34 +317,39 @@ void PanelNavigatorTest::meterIntervalChosenDuringATickIsReadAndSet() {
     QVERIFY(!meterPanel->isVisible());
 }
 
-void PanelNavigatorTest::clockClosesTheKeyPanelAndTheListFirstAndResumesPolling() {
+void PanelNavigatorTest::clockClosesTheKeyPanelLeavesTheRecordingAndResumesPolling() {
     Session& session = rig->session;
     rig->press("Key");
-    auto* list = new ListStandIn(session);
-    list->setAttribute(Qt::WA_DeleteOnClose);
-    list->show();
-    QPointer<ListStandIn> listAlive(list);
+    rig->press("List");
+    auto* recorder = rig->panel.findChild<PcRecorder*>();
+    QVERIFY(recorder && recorder->list());
+    QPointer<List_frm> list = recorder->list();
 
-    bool keyPanelOpen = true, listOpen = true, clockOpen = false, polling = true;
-    bool listClosedBeforeClock = false;
+    bool keyPanelOpen = true, listOpen = false, clockOpen = false, polling = true;
     rig->press("RTC", [&] {
         keyPanelOpen = session.flags.KeyPanel_frmOpen;
         listOpen = session.flags.List_frmOpen;
         clockOpen = session.flags.RTCSetupOpen;
         polling = session.Timer1.isActive() || session.Timer2.isActive();
-        listClosedBeforeClock = listAlive && !listAlive->clockOpenWhenClosed;
         if (QWidget* clockWindow = rig->topLevel("RTCSetup"))
             QTest::mouseClick(clockWindow->findChild<QPushButton*>(QStringLiteral("CmdExit")),
                               Qt::LeftButton);
     });
     QVERIFY(!keyPanelOpen);
-    QVERIFY(!listOpen);
-    QVERIFY(listClosedBeforeClock);
+    // The list stays open beside the clock window; its recording pauses while the clock holds
+    // the line, and goes on after.
+    QVERIFY(listOpen);
     QVERIFY(clockOpen);
     QVERIFY(!polling);
     QVERIFY(!session.flags.RTCSetupOpen);
     QVERIFY(session.Timer1.isActive());
     QVERIFY(session.Timer2.isActive());
+    QVERIFY(list);
+    QCOMPARE(recorder->list(), list.data());
+    QTRY_VERIFY_WITH_TIMEOUT(list->grid().rows() >= 2, 3000);
+    QVERIFY(rig->ui.questions.isEmpty());
+    list->rowsSecured();
+    list->close();
 }
 
 void PanelNavigatorTest::chooseInterval(const char* option) {

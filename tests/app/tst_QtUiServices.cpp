@@ -201,6 +201,8 @@ void QtUiServicesTest::rowsKeepComingWhileANoticeIsUp() {
     watch.start(5);
 
     PcRecorder recorder(session, nullptr);
+    // The meter answers between every two ticks, as the poller would tell it.
+    QObject::connect(&session.Timer2, &QTimer::timeout, &recorder, &PcRecorder::readingAccepted);
     List_frm* list = recorder.startList();
     session.setTimer2Interval(20);
     session.ResumePolling(PollingHold::Stopped);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -26,6 +27,8 @@ QString argsText(const QStringList& args) {
     return args.join(QLatin1Char(' '));
 }
 } // namespace
+
+Q_DECLARE_METATYPE(MeterModel::Fault)
 
 class CliTest : public QObject {
     Q_OBJECT
@@ -51,7 +54,8 @@ private slots:
     void aReaderThatLeavesEndsTheRunQuietly_data();
     void aReaderThatLeavesEndsTheRunQuietly();
     void ctrlCBeforeTheFirstRowSaysNoRowsWereWritten();
-    void noRowIsWrittenWhileTheMeterIsSilent();
+    void noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused_data();
+    void noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused();
     void durationEndsTheRunByItself();
     void quietRunsTellOnlyErrors_data();
     void quietRunsTellOnlyErrors();
@@ -593,17 +597,32 @@ void CliTest::ctrlCBeforeTheFirstRowSaysNoRowsWereWritten() {
     QVERIFY(!QFile::exists(path));
 }
 
-void CliTest::noRowIsWrittenWhileTheMeterIsSilent() {
+void CliTest::noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused_data() {
+    QTest::addColumn<MeterModel::Fault>("fault");
+    QTest::addColumn<QString>("toldWhenItStops");
+    QTest::addColumn<bool>("refusedInEndLine");
+    QTest::newRow("silent") << MeterModel::Fault::Silent << "the meter stopped answering" << false;
+    QTest::newRow("end mark wrong")
+        << MeterModel::Fault::Mismarked << "frames are refused for a wrong frame mark" << true;
+}
+
+void CliTest::noRowIsWrittenWhileTheMeterIsSilentOrItsFramesAreRefused() {
+    QFETCH(MeterModel::Fault, fault);
+    QFETCH(QString, toldWhenItStops);
+    QFETCH(bool, refusedInEndLine);
     SimOnPty sim;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gap.csv"));
     CliRun run(sim, {"--port", "COM 1", "live", "-o", path});
+    // Lines counted in place: a reader started as a process would hold up this event loop, and
+    // with it the meter's answers, making a silence the test did not ask for.
     const auto rowsInFile = [&] {
-        const auto rows = readWithPythonCsv(path);
-        return rows ? int(rows->size()) - 1 : 0;
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? std::max(int(file.readAll().count('\n')) - 1, 0)
+                                              : 0;
     };
     QVERIFY(QTest::qWaitFor([&] { return rowsInFile() >= 2; }, 10000));
-    sim.model().setFault(MeterModel::Fault::Silent);
+    sim.model().setFault(fault);
     // A row tick within the first second may still carry the last answer; none after it.
     QTest::qWait(1200);
     const int beforeGap = rowsInFile();
@@ -614,9 +633,17 @@ void CliTest::noRowIsWrittenWhileTheMeterIsSilent() {
     run.process.terminate();
     QVERIFY(run.finish());
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY2(run.err.contains("stopped answering") && run.err.contains("answers again"),
+    QVERIFY2(run.err.contains(toldWhenItStops.toUtf8()) && run.err.contains("answers again"),
              run.err.constData());
-    // The rows on either side of the gap are more than the silence apart.
+    // The end line counts the refused frames: about four a second of the gap.
+    const auto refused =
+        QRegularExpression(QStringLiteral("stopped: \\d+ rows written; (\\d+) frames refused for "
+                                          "a wrong frame mark\\n"))
+            .match(QString::fromUtf8(run.err));
+    QCOMPARE(refused.hasMatch(), refusedInEndLine);
+    if (refusedInEndLine)
+        QVERIFY2(refused.captured(1).toInt() >= 8, run.err.constData());
+    // The rows on either side of the gap are more than the gap apart.
     const auto rows = readWithPythonCsv(path);
     QVERIFY(rows);
     const QDateTime last = QDateTime::fromString(rows->at(beforeGap).at(0), Qt::ISODate);

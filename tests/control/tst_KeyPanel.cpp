@@ -2,6 +2,7 @@
 #include "KeyPanel_frm.h"
 #include "LinkWait.h"
 #include "LiveDecoder.h"
+#include "LivePoller.h"
 #include "MeterCommands.h"
 
 #include <QPointer>
@@ -42,11 +43,11 @@ void KeyPanelTest::cleanup() {
 }
 
 void KeyPanelTest::poll() {
-    std::optional<bool> ok;
-    PollLiveReading(rig->session->link, rig->session->liveReading, panel,
-                    [&ok](bool answered) { ok = answered; });
-    QTRY_VERIFY(ok.has_value());
-    QVERIFY(*ok);
+    int accepted = 0;
+    QObject context;
+    connect(&rig->session->poller, &LivePoller::accepted, &context, [&accepted] { ++accepted; });
+    QVERIFY(rig->session->poller.poll());
+    QTRY_COMPARE(accepted, 1);
     panel->followMeter();
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +88,7 @@ class FleetPublishingTest : public QObject {
     Q_OBJECT
 private slots:
     void threeReadingsCarryTheCsvValues();
+    void framesWithAWrongMarkReachNeitherTheFileNorTheBroker();
     void statusIsRetainedAndTheWillTellsOfAKilledRun();
     void brokerAwayFiveSecondsLosesNoReadingAndKeepsTheOrder();
     void unreachableBrokerLeavesTheFileAndStopsCleanly();
@@ -141,6 +143,40 @@ void FleetPublishingTest::threeReadingsCarryTheCsvValues() {
     QCOMPARE(retained(broker, "site/hall1/status"), QByteArray("offline"));
     QVERIFY2(run.err.contains("publishing to " + broker.url("").chopped(1).toUtf8()),
              run.err.constData());
+}
+
+void FleetPublishingTest::framesWithAWrongMarkReachNeitherTheFileNorTheBroker() {
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscriber sub(broker, "site");
+    QVERIFY(sub.ready());
+    SimOnPty sim;
+    // The meter answers, but every frame has its end mark wrong until the test mends it.
+    sim.model().setFault(MeterModel::Fault::Mismarked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("live.csv");
+    CliRun run(sim, {"--port", "COM 1", "live", "--count", "2", "-o", path, "--mqtt",
+                     broker.url("site"), "--meter-id", "hall1"});
+    QTest::qWait(1500);
+    const QDateTime mended = QDateTime::currentDateTime();
+    sim.model().setFault(MeterModel::Fault::None);
+    QVERIFY(run.finish());
+    QVERIFY2(run.exitCode() == 0, run.err.constData());
+
+    const QList<QStringList> rows = csvRows(path);
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(QTest::qWaitFor([&] { return sub.messages("site/hall1/reading").size() >= 2; }, 5000));
+    const QStringList times = timesOf(sub.messages("site/hall1/reading"));
+    QCOMPARE(times, (QStringList{rows.at(1).at(0), rows.at(2).at(0)}));
+    // Nothing from the refused frames: the first row came after the frames were mended.
+    const QDateTime first = QDateTime::fromString(times.at(0), Qt::ISODate);
+    QVERIFY2(first >= mended.addMSecs(-mended.time().msec()), qPrintable(times.at(0)));
+    const auto refused =
+        QRegularExpression(QStringLiteral("2 rows written; (\\d+) frames refused for a wrong "
+                                          "frame mark\\n"))
+            .match(QString::fromUtf8(run.err));
+    QVERIFY2(refused.hasMatch(), run.err.constData());
+    QVERIFY2(refused.captured(1).toInt() >= 3, run.err.constData());
 }
 
 void FleetPublishingTest::statusIsRetainedAndTheWillTellsOfAKilledRun() {

@@ -161,8 +161,8 @@ private slots:
     void thdQuantityZeroesTheOtherSix();
     void energyTimesBecomeTexts_data();
     void energyTimesBecomeTexts();
-    void frameCheckNeedsLengthAndOneMark_data();
-    void frameCheckNeedsLengthAndOneMark();
+    void frameCheckNeedsLengthAndAllThreeMarks_data();
+    void frameCheckNeedsLengthAndAllThreeMarks();
     void headerBytesAreStoredAsTheyCome();
 };
 
@@ -374,23 +374,25 @@ void LiveDecoderTest::energyTimesBecomeTexts() {
     QCOMPARE(reading.EnergyStopText, stopText);
 }
 
-void LiveDecoderTest::frameCheckNeedsLengthAndOneMark_data() {
+void LiveDecoderTest::frameCheckNeedsLengthAndAllThreeMarks_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("marks"); // bytes 0, 139, 140 as hex
     QTest::addColumn<LiveDecode>("result");
     QTest::newRow("all marks") << 141 << "4555aa" << LiveDecode::Accepted;
-    QTest::newRow("only E at 0") << 141 << "450000" << LiveDecode::Accepted;
-    QTest::newRow("only 55 at 139") << 141 << "005500" << LiveDecode::Accepted;
-    QTest::newRow("only AA at 140") << 141 << "0000aa" << LiveDecode::Accepted;
-    QTest::newRow("no mark") << 141 << "000000" << LiveDecode::Ignored;
-    QTest::newRow("marks swapped") << 141 << "aa4555" << LiveDecode::Ignored;
+    QTest::newRow("E at 0 wrong") << 141 << "0055aa" << LiveDecode::Refused;
+    QTest::newRow("55 at 139 wrong") << 141 << "4500aa" << LiveDecode::Refused;
+    QTest::newRow("AA at 140 wrong") << 141 << "455500" << LiveDecode::Refused;
+    QTest::newRow("only E at 0") << 141 << "450000" << LiveDecode::Refused;
+    QTest::newRow("only AA at 140") << 141 << "0000aa" << LiveDecode::Refused;
+    QTest::newRow("no mark") << 141 << "000000" << LiveDecode::Refused;
+    QTest::newRow("marks swapped") << 141 << "aa4555" << LiveDecode::Refused;
     QTest::newRow("stray bytes after the frame") << 146 << "4555aa" << LiveDecode::Accepted;
     QTest::newRow("140 bytes") << 140 << "4555aa" << LiveDecode::Short;
     QTest::newRow("one byte") << 1 << "4555aa" << LiveDecode::Short;
     QTest::newRow("nothing") << 0 << "4555aa" << LiveDecode::Short;
 }
 
-void LiveDecoderTest::frameCheckNeedsLengthAndOneMark() {
+void LiveDecoderTest::frameCheckNeedsLengthAndAllThreeMarks() {
     QFETCH(int, size);
     QFETCH(QString, marks);
     QFETCH(LiveDecode, result);

@@ -1,4 +1,4 @@
-#include "LiveDecoder.h"
+#include "LivePoller.h"
 #include "PhasorDiagram.h"
 #include "PhasorWindow.h"
 #include "ScriptedUiServices.h"
@@ -27,11 +27,13 @@ struct Rig {
     // One tick: true when the meter answered and the window was shown the reading.
     bool tick() {
         bool ended = false, ok = false;
-        PollLiveReading(session.link, session.liveReading, &window, [&](bool answered) {
+        QObject context;
+        QObject::connect(&session.poller, &LivePoller::accepted, &context, [&] {
             ended = true;
-            ok = answered;
+            ok = true;
         });
-        if (!QTest::qWaitFor([&] { return ended; }, 5000))
+        QObject::connect(&session.poller, &LivePoller::failed, &context, [&] { ended = true; });
+        if (!session.poller.poll() || !QTest::qWaitFor([&] { return ended; }, 5000))
             return false;
         window.setMeterAnswering(ok);
         if (ok)

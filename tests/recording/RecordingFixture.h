@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NullPort.h"
+#include "PcRecorder.h"
 #include "ScriptedUiServices.h"
 #include "Session.h"
 
@@ -20,6 +21,12 @@ struct RecordingFixture {
         session->dataDir = programDir.path();
         session->now = [this] { return clock; };
         // Recording is driven by calling the tick; the timers are never started.
+    }
+    // A recording tick after the meter has answered, as every row needs: a row of the live
+    // reading as the test has set it.
+    static void sample(PcRecorder& recorder) {
+        recorder.readingAccepted();
+        recorder.tick();
     }
     QString listDir() const { return programDir.filePath(QStringLiteral("List")); }
     // Journals and the rows of lists closed unsaved, apart from the rollover files.

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     recorder.startList();
     for (int i = 0; i < rows; ++i) {
         session.liveReading.V1 = float(2300 + i);
+        recorder.readingAccepted();
         recorder.tick();
     }
     std::printf("recorded %d\n", rows);

@@ -33,7 +33,7 @@ struct Rig {
     }
     void record(int samples) {
         for (int i = 0; i < samples; ++i) {
-            recorder->tick();
+            RecordingFixture::sample(*recorder);
             f.clock = f.clock.addSecs(1);
         }
     }

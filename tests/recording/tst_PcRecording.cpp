@@ -39,6 +39,9 @@ class PcRecordingTest : public QObject {
     Q_OBJECT
 private slots:
     void firstSampleIsRowOneWithTheLiveValues();
+    void aTickWithoutAnAnswerWritesNoRowAndTheGapIsTold();
+    void aNewWiringEndsTheListAndStartsAnother();
+    void aNewWiringWaitsWhileTheRowsAreSavedNowhereElse();
     void rolloverWritesTheListAndNumberingGoesOn();
     void rolloverIntoAnUnwritableFolderKeepsTheRows();
     void closingTheListKeepsUnsavedRowsAndSaysWhereOnce();
@@ -62,12 +65,12 @@ void PcRecordingTest::firstSampleIsRowOneWithTheLiveValues() {
     f.session->liveReading.V1 = 2305;
     f.session->liveReading.KW1 = 10001;
     f.session->liveReading.PF1 = -998;
-    recorder.tick(); // no list open: nothing happens
+    RecordingFixture::sample(recorder); // no list open: nothing happens
     QCOMPARE(f.session->PcRecordCount, 0.f);
 
     List_frm* list = recorder.startList();
     QVERIFY(f.session->flags.List_frmOpen);
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     Grid& grid = list->grid();
     QCOMPARE(grid.rows(), 2);
     QCOMPARE(grid.cells().cellText(0, 33), QStringLiteral("Theta"));
@@ -80,18 +83,145 @@ void PcRecordingTest::firstSampleIsRowOneWithTheLiveValues() {
     list->close();
 }
 
+void PcRecordingTest::aTickWithoutAnAnswerWritesNoRowAndTheGapIsTold() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    f.session->liveReading.V1 = 2306;
+    RecordingFixture::sample(recorder); // 15:30:52
+    QCOMPARE(list->statusText(), QString());
+
+    // The meter goes silent, then sends a frame with a wrong mark: the reading stands as it was,
+    // and no tick takes it again.
+    const LiveFailure failures[] = {LiveFailure::NoAnswer, LiveFailure::NoAnswer,
+                                    LiveFailure::Refused};
+    for (const LiveFailure failure : failures) {
+        f.clock = f.clock.addSecs(1);
+        recorder.readingFailed(failure);
+        recorder.tick();
+    }
+    QCOMPARE(list->grid().rows(), 2);
+    QCOMPARE(f.session->PcRecordCount, 1.f);
+    QCOMPARE(list->statusText(),
+             QStringLiteral("No rows since 15:30:53: its frames are refused for a wrong frame "
+                            "mark.\n1 frame refused for a wrong frame mark; it is not in the "
+                            "list."));
+
+    // An answer from before a pause (polling held by a download, say) makes no row after it.
+    f.session->ResumePolling(PollingHold::Stopped);
+    recorder.readingAccepted();
+    f.session->SuspendPolling(PollingHold::Stopped);
+    f.clock = f.clock.addSecs(1);
+    recorder.tick();
+    QCOMPARE(list->grid().rows(), 2);
+
+    f.clock = f.clock.addSecs(1);
+    RecordingFixture::sample(recorder); // 15:30:57
+    QCOMPARE(list->grid().rows(), 3);
+    QCOMPARE(list->grid().cells().cellText(2, 0), QStringLiteral("2"));
+    QCOMPARE(list->grid().cells().cellText(2, 2), QStringLiteral("15:30:57"));
+    QVERIFY(list->statusText().startsWith(
+        QLatin1String("No rows from 15:30:53 to 15:30:57 (4 s): its frames were refused")));
+    // The journal holds the two rows the list shows, and nothing between them.
+    const QList<QByteArray> journal = linesOf(list->journalPath());
+    QCOMPARE(journal.size(), 3);
+    QVERIFY(journal[1].startsWith("1\t2026/05/24\t15:30:52\t230.6\t"));
+    QVERIFY(journal[2].startsWith("2\t2026/05/24\t15:30:57\t230.6\t"));
+    list->rowsSecured();
+    list->close();
+}
+
+void PcRecordingTest::aNewWiringEndsTheListAndStartsAnother() {
+    RecordingFixture f;
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* first = recorder.startList();
+    f.session->liveReading.WireType = 4;
+    RecordingFixture::sample(recorder);
+    f.session->liveReading.WireType = 7; // also drawn as 3P4W: the same list
+    RecordingFixture::sample(recorder);
+    QCOMPARE(recorder.list(), first);
+
+    f.clock = f.clock.addSecs(1);
+    f.session->liveReading.WireType = 2;
+    RecordingFixture::sample(recorder);
+    List_frm* second = recorder.list();
+    QVERIFY(second && second != first);
+    QVERIFY(f.session->flags.List_frmOpen);
+    QCOMPARE(second->wiringText(), QStringLiteral("3P3W2M"));
+    QCOMPARE(second->grid().rows(), 2);
+    QCOMPARE(second->grid().cells().cellText(1, 0), QStringLiteral("1"));
+    QCOMPARE(second->statusText(),
+             QStringLiteral("Started at 15:30:53, when the meter's wiring changed from 3P4W to "
+                            "3P3W2M."));
+    // The 3P4W rows are kept as a list closed unsaved keeps them, told in one notice.
+    QCOMPARE(f.ui.notices.size(), 1);
+    const auto& notice = f.ui.notices[0];
+    QVERIFY2(notice.text.startsWith(QLatin1String(
+                 "The meter's wiring changed from 3P4W to 3P3W2M at 15:30:53: the list of 3P4W "
+                 "rows was ended and a new list started under 3P3W2M. Its 2 unsaved rows are "
+                 "kept in ")),
+             qPrintable(notice.text));
+    QCOMPARE(linesOf(notice.path).size(), 3);
+    QVERIFY(f.ui.questions.isEmpty());
+
+    // Saved, the new list is headed with its own wiring.
+    const QString saved = f.programDir.filePath(QStringLiteral("second.tlg"));
+    f.ui.saveAnswers.enqueue(saved);
+    second->save();
+    QCOMPARE(linesOf(saved).value(1), QByteArray("Wire Type :\t3P3W2M\r"));
+    second->close();
+}
+
+void PcRecordingTest::aNewWiringWaitsWhileTheRowsAreSavedNowhereElse() {
+    RecordingFixture f;
+    // No "List" folder can be made: the journal fails, and the rows are only in the list.
+    QFile blocker(f.listDir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PcRecorder recorder(*f.session, nullptr);
+    List_frm* list = recorder.startList();
+    f.session->liveReading.WireType = 4;
+    RecordingFixture::sample(recorder);
+    RecordingFixture::sample(recorder);
+
+    f.session->liveReading.WireType = 1;
+    f.clock = f.clock.addSecs(1);
+    RecordingFixture::sample(recorder);
+    QCOMPARE(recorder.list(), list);
+    QCOMPARE(list->grid().rows(), 3);
+    QVERIFY2(list->statusText().contains(QLatin1String("wiring is not the list's")),
+             qPrintable(list->statusText()));
+    QVERIFY(f.ui.questions.isEmpty()); // nothing asked from the tick
+
+    // Saved, its rows are safe: the next row starts the 1P3W list.
+    const QString saved = f.programDir.filePath(QStringLiteral("3p4w.tlg"));
+    f.ui.saveAnswers.enqueue(saved);
+    list->save();
+    QCOMPARE(linesOf(saved).size(), 8);
+    QCOMPARE(linesOf(saved).value(1), QByteArray("Wire Type :\t3P4W\r"));
+    RecordingFixture::sample(recorder);
+    QVERIFY(recorder.list() != list);
+    QCOMPARE(recorder.list()->wiringText(), QStringLiteral("1P3W"));
+    QCOMPARE(recorder.list()->grid().rows(), 2);
+    QVERIFY(f.ui.noticeTexts()
+                .join(QLatin1Char(' '))
+                .contains(QLatin1String("wiring changed from 3P4W to 1P3W")));
+    recorder.list()->rowsSecured();
+    recorder.list()->close();
+}
+
 void PcRecordingTest::rolloverWritesTheListAndNumberingGoesOn() {
     RecordingFixture f;
     PcRecorder recorder(*f.session, nullptr);
     List_frm* first = recorder.startList();
     for (int i = 0; i < PcRecorder::RolloverSamples - 1; ++i)
-        recorder.tick();
+        RecordingFixture::sample(recorder);
     QCOMPARE(first->grid().rows(), 10000);
     // Rows scroll with the list so the newest stay in view.
     QVERIFY(first->grid().topRow() > 9900);
     QVERIFY(filesIn(f.unsavedDir(), QStringLiteral("recording-*.mes")).size() == 1);
 
-    recorder.tick(); // sample 10000
+    RecordingFixture::sample(recorder); // sample 10000
     const QString mes = f.programDir.filePath(QStringLiteral("List/0524153052.mes"));
     QCOMPARE(recorder.lastMesFile(), mes);
     const QList<QByteArray> lines = linesOf(mes);
@@ -110,7 +240,7 @@ void PcRecordingTest::rolloverWritesTheListAndNumberingGoesOn() {
     QVERIFY(f.ui.messages.isEmpty());
     QVERIFY(f.ui.notices.isEmpty());
 
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     QCOMPARE(second->grid().cells().cellText(1, 0), QStringLiteral("10001"));
     second->rowsSecured();
     second->close();
@@ -126,7 +256,7 @@ void PcRecordingTest::rolloverIntoAnUnwritableFolderKeepsTheRows() {
     PcRecorder recorder(*f.session, nullptr);
     List_frm* list = recorder.startList();
     for (int i = 0; i < PcRecorder::RolloverSamples; ++i)
-        recorder.tick();
+        RecordingFixture::sample(recorder);
     QCOMPARE(recorder.list(), list);
     QCOMPARE(list->grid().rows(), 10001);
     // One notice for the journal, one for the rollover; not one per row, and no message box in
@@ -134,7 +264,7 @@ void PcRecordingTest::rolloverIntoAnUnwritableFolderKeepsTheRows() {
     QVERIFY(f.ui.messages.isEmpty());
     QCOMPARE(f.ui.notices.size(), 2);
     QVERIFY(f.ui.notices[1].text.contains(QLatin1String("stay in the list")));
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     QCOMPARE(list->grid().cells().cellText(10001, 0), QStringLiteral("10001"));
 
     // Closing a list whose rows are nowhere else asks to save them first.
@@ -150,7 +280,7 @@ void PcRecordingTest::closingTheListKeepsUnsavedRowsAndSaysWhereOnce() {
     List_frm* list = recorder.startList();
     for (int i = 0; i < 3; ++i) {
         f.session->liveReading.V1 = float(2300 + i);
-        recorder.tick();
+        RecordingFixture::sample(recorder);
     }
     QVERIFY(QDir(f.listDir()).exists()); // created for the journal
 
@@ -173,7 +303,7 @@ void PcRecordingTest::closingTheListKeepsUnsavedRowsAndSaysWhereOnce() {
 
     // "List" again starts afresh; the kept rows stay where they are.
     recorder.startList();
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     recorder.startList();
     QCOMPARE(filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes")).size(), 2);
     QCOMPARE(f.ui.notices.size(), 2);
@@ -187,8 +317,8 @@ void PcRecordingTest::savedListLeavesNothingBehind() {
     RecordingFixture f;
     PcRecorder recorder(*f.session, nullptr);
     List_frm* list = recorder.startList();
-    recorder.tick();
-    recorder.tick();
+    RecordingFixture::sample(recorder);
+    RecordingFixture::sample(recorder);
     const QString target = f.programDir.filePath(QStringLiteral("saved.tlg"));
     f.ui.saveAnswers.enqueue(target);
     bool busyCursorOverDialog = true;
@@ -208,7 +338,7 @@ void PcRecordingTest::savedListLeavesNothingBehind() {
     QVERIFY(filesIn(f.unsavedDir(), QStringLiteral("*.mes")).isEmpty());
 
     // Rows after the save are the unsaved ones.
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     list->close();
     const QStringList kept = filesIn(f.unsavedDir(), QStringLiteral("unsaved-*.mes"));
     QCOMPARE(kept.size(), 1);
@@ -226,7 +356,7 @@ void PcRecordingTest::savingWithoutRowsOrFolderTellsTheUser() {
     QCOMPARE(f.ui.messages.size(), 1);
     QVERIFY(f.ui.messages[0].text.contains(QLatin1String("no recorded rows")));
 
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     f.ui.saveAnswers.enqueue(f.programDir.filePath(QStringLiteral("nowhere/list.tlg")));
     list->save();
     QCOMPARE(f.ui.messages.size(), 2);
@@ -392,10 +522,10 @@ void PcRecordingTest::graphWallOnThdPageStopsTheTick() {
     List_frm* list = recorder.startList();
     f.session->flags.RealTimeAllFrmOpen = true;
     f.session->liveReading.ThdMode = true;
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     QCOMPARE(wallClosed, 1);
     QCOMPARE(list->grid().rows(), 1);
-    recorder.tick();
+    RecordingFixture::sample(recorder);
     QCOMPARE(list->grid().rows(), 2);
     list->rowsSecured();
     list->close();
@@ -440,7 +570,7 @@ void PcRecordingTest::exportCsvHasTheSamplesAtFullResolution() {
         f.session->liveReading.V1 = float(2300 + i);
         f.session->liveReading.KW1 = 123456; // the list shows 12.3 k
         f.session->liveReading.TKVAR = -20000;
-        recorder.tick();
+        RecordingFixture::sample(recorder);
         f.clock = f.clock.addSecs(5);
     }
     const QString csvPath = f.programDir.filePath(QStringLiteral("samples"));
@@ -500,7 +630,7 @@ void PcRecordingTest::mesFileExportsLikeTheSameRowsSavedAsAList() {
         f.session->liveReading.KVAR2 = 9880; // 988.0 var: the list shows units below 1 k
         f.session->liveReading.KW2 = 16000;  // 1.6 k
         f.session->liveReading.TKW = float(-500 - i);
-        recorder.tick();
+        RecordingFixture::sample(recorder);
         f.clock = f.clock.addSecs(1);
     }
     const QString tlg = f.programDir.filePath(QStringLiteral("rows.tlg"));
@@ -553,7 +683,7 @@ void PcRecordingTest::listWindowPicture() {
         f.session->liveReading.PF1 = float(-998 + i);
         f.session->liveReading.Hz1 = 500;
         f.session->liveReading.Theta1 = float(1200 + i);
-        recorder.tick();
+        RecordingFixture::sample(recorder);
     }
     list->show();
     QVERIFY(QTest::qWaitForWindowExposed(list));

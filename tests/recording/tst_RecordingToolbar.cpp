@@ -13,17 +13,17 @@
 #include <QLabel>
 #include <QTest>
 
-// The toolbar's "List" and "Open" buttons, and CheckFlag ending a recording, on the real main
+// The toolbar's "List" and "Open" buttons, and CheckFlag beside a recording, on the real main
 // window and toolbar.
 class RecordingToolbarTest : public QObject {
     Q_OBJECT
 private slots:
-    void listButtonRestartsAndCheckFlagKeepsTheRows();
+    void listButtonAsksBeforeEndingARecordingAndCheckFlagLeavesIt();
     void openButtonReadsTheChosenFile();
     void rowsOfAnEarlierRunAreToldOnceTheMainWindowShowsAndOpenAsAList();
 };
 
-void RecordingToolbarTest::listButtonRestartsAndCheckFlagKeepsTheRows() {
+void RecordingToolbarTest::listButtonAsksBeforeEndingARecordingAndCheckFlagLeavesIt() {
     RecordingFixture f;
     Panel panel(*f.session);
     auto* navigator = new PanelNavigator(*f.session, panel);
@@ -33,26 +33,40 @@ void RecordingToolbarTest::listButtonRestartsAndCheckFlagKeepsTheRows() {
 
     navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
     QVERIFY(f.session->flags.List_frmOpen);
+    QVERIFY(f.ui.questions.isEmpty()); // no recording ran yet
+    List_frm* first = recorder->list();
     for (int i = 0; i < 4; ++i)
-        recorder->tick();
-    // "List" again: the old list closes through the same path and a new one starts at row 1.
+        RecordingFixture::sample(*recorder);
+
+    // "List" again while it records: asked first; "No" leaves the recording as it is.
     navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
+    QCOMPARE(f.ui.questions, QStringList{QStringLiteral("Stop the recording?")});
+    QCOMPARE(recorder->list(), first);
+    QCOMPARE(f.session->PcRecordCount, 4.f);
+    QVERIFY(f.ui.notices.isEmpty());
+    RecordingFixture::sample(*recorder);
+    QCOMPARE(first->grid().rows(), 6);
+
+    // "Yes": the old list closes through the same path and a new one starts at row 1.
+    f.ui.askAnswers.enqueue(true);
+    navigator->Toolbar1_ButtonClick(QStringLiteral("List"));
+    QCOMPARE(f.ui.questions.size(), 2);
     QCOMPARE(f.session->PcRecordCount, 0.f);
     QCOMPARE(f.ui.notices.size(), 1);
-    recorder->tick();
-    recorder->tick();
+    QVERIFY(f.ui.notices[0].text.contains(QLatin1String("5 unsaved rows")));
+    RecordingFixture::sample(*recorder);
+    RecordingFixture::sample(*recorder);
     QCOMPARE(recorder->list()->grid().cells().cellText(2, 0), QStringLiteral("2"));
 
-    navigator->CheckFlag(); // what "RTC" and "SingleRecord" do first
-    QVERIFY(!f.session->flags.List_frmOpen);
-    // Told by a notice that offers the kept file; nothing waits for the user.
-    QVERIFY(f.ui.messages.isEmpty());
-    QCOMPARE(f.ui.notices.size(), 2);
-    QVERIFY(f.ui.notices[1].text.contains(QLatin1String("2 unsaved rows")));
-    const QStringList kept =
-        QDir(f.unsavedDir()).entryList({QStringLiteral("unsaved-*.mes")}, QDir::Files);
-    QCOMPARE(kept.size(), 2);
-    QVERIFY(kept.contains(QFileInfo(f.ui.notices[1].path).fileName()));
+    // What "RTC" and "SingleRecord" do first: the recording goes on, nothing asked or told.
+    navigator->CheckFlag();
+    QVERIFY(f.session->flags.List_frmOpen);
+    RecordingFixture::sample(*recorder);
+    QCOMPARE(recorder->list()->grid().cells().cellText(3, 0), QStringLiteral("3"));
+    QCOMPARE(f.ui.questions.size(), 2);
+    QCOMPARE(f.ui.notices.size(), 1);
+    recorder->list()->rowsSecured();
+    recorder->list()->close();
 }
 
 void RecordingToolbarTest::openButtonReadsTheChosenFile() {

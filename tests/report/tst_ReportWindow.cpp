@@ -181,7 +181,7 @@ void ReportWindowTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     f_->session->liveReading.V1 = 2305;
     f_->session->liveReading.TKW = 123000; // 12.3 k
     for (int i = 0; i < 3; ++i) {
-        recorder.tick();
+        RecordingFixture::sample(recorder);
         f_->clock = f_->clock.addSecs(5);
     }
     list->toolbarAction(QStringLiteral("Report"))->trigger();

@@ -512,21 +512,22 @@ void MeterModelTest::feedFindsFramesInAnySplit() {
 void MeterModelTest::faultsChangeTheAnswers_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("liveBytes"); // -1: no answer
-    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QString>("marks"); // bytes 0, 139, 140 right (+) or wrong (-)
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<int>("countsByte0");
-    QTest::newRow("none") << int(Fault::None) << 141 << true << 0 << 0x46;
-    QTest::newRow("silent") << int(Fault::Silent) << -1 << false << 0 << -1;
-    QTest::newRow("short") << int(Fault::Short) << 140 << true << 0 << 0x46;
-    QTest::newRow("unmarked") << int(Fault::Unmarked) << 141 << false << 0 << 0x00;
-    QTest::newRow("noisy") << int(Fault::Noisy) << 146 << true << 0 << 0x46;
-    QTest::newRow("slow") << int(Fault::Slow) << 141 << true << 450 << 0x46;
+    QTest::newRow("none") << int(Fault::None) << 141 << "+++" << 0 << 0x46;
+    QTest::newRow("silent") << int(Fault::Silent) << -1 << "---" << 0 << -1;
+    QTest::newRow("short") << int(Fault::Short) << 140 << "++" << 0 << 0x46;
+    QTest::newRow("unmarked") << int(Fault::Unmarked) << 141 << "---" << 0 << 0x00;
+    QTest::newRow("mismarked") << int(Fault::Mismarked) << 141 << "++-" << 0 << 0x46;
+    QTest::newRow("noisy") << int(Fault::Noisy) << 146 << "+++" << 0 << 0x46;
+    QTest::newRow("slow") << int(Fault::Slow) << 141 << "+++" << 450 << 0x46;
 }
 
 void MeterModelTest::faultsChangeTheAnswers() {
     QFETCH(int, fault);
     QFETCH(int, liveBytes);
-    QFETCH(bool, marked);
+    QFETCH(QString, marks);
     QFETCH(int, delayMs);
     QFETCH(int, countsByte0);
     Fixture t;
@@ -541,10 +542,10 @@ void MeterModelTest::faultsChangeTheAnswers() {
     QCOMPARE(live->delayMs, delayMs);
     QVERIFY(live->delayMs == 0 || live->delayMs > 200);
     const FrameReader r{live->bytes};
-    QCOMPARE(r.byte(0) == 0x45, marked);
+    QCOMPARE(r.byte(0) == 0x45, marks.at(0) == u'+');
     if (liveBytes >= 141) {
-        QCOMPARE(r.byte(139) == 0x55, marked);
-        QCOMPARE(r.byte(140) == 0xAA, marked);
+        QCOMPARE(r.byte(139) == 0x55, marks.at(1) == u'+');
+        QCOMPARE(r.byte(140) == 0xAA, marks.at(2) == u'+');
     }
     QCOMPARE(int(std::uint8_t(counts->bytes[0])), countsByte0);
 
