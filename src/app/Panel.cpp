@@ -172,7 +172,7 @@ void Panel::Timer1_Timer() {
 
 void Panel::pollLive() {
     // When a poll is still under way (asked for elsewhere), its outcome ends this tick.
-    session_.poller.poll();
+    session_.poller.PollLiveReading();
 }
 
 void Panel::liveAccepted() {

@@ -73,7 +73,7 @@ QString LiveRecorder::rowsText() const {
 void LiveRecorder::poll() {
     // One poll at a time: a slow answer never piles requests up on the line.
     if (!ended_)
-        session_.poller.poll();
+        session_.poller.PollLiveReading();
 }
 
 void LiveRecorder::accepted() {

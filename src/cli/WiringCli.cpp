@@ -33,7 +33,7 @@ void WiringCli::stop() {
 void WiringCli::poll() {
     // One poll at a time, as `live` polls: the poller queues nothing while one is under way.
     if (!ended_)
-        session_.poller.poll();
+        session_.poller.PollLiveReading();
 }
 
 void WiringCli::accepted() {

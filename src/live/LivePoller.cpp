@@ -7,7 +7,7 @@
 LivePoller::LivePoller(MeterLink& link, LiveReading& reading, QObject* parent)
     : QObject(parent), link_(link), reading_(reading) {}
 
-bool LivePoller::poll() {
+bool LivePoller::PollLiveReading() {
     if (underWay_)
         return false;
     underWay_ = true;

@@ -15,9 +15,9 @@ enum class LiveFailure {
 };
 
 // The live tick's one exchange, for every reader of live values: the main window, the PC
-// recording, the command line's `live` and what it publishes. poll() queues the live request
-// "E" 1 on the link; the answer is decoded into the reading when all three frame marks are right,
-// and the outcome is told: accepted() with the reading, or failed() with the reason.
+// recording, the command line's `live` and what it publishes. PollLiveReading() queues the live
+// request "E" 1 on the link; the answer is decoded into the reading when all three frame marks
+// are right, and the outcome is told: accepted() with the reading, or failed() with the reason.
 //
 // A refused frame changes nothing in the reading: its values may be anything (two programs on
 // one line mix their answers), so none of them is shown, recorded or published.
@@ -29,7 +29,7 @@ public:
 
     // Queues one live request (stale input dropped first). One at a time: while a poll has not
     // ended, another queues nothing and returns false; the outcome of the one under way follows.
-    bool poll();
+    bool PollLiveReading();
     bool underWay() const { return underWay_; }
 
     const LiveReading& reading() const { return reading_; }

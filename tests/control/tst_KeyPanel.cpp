@@ -46,7 +46,7 @@ void KeyPanelTest::poll() {
     int accepted = 0;
     QObject context;
     connect(&rig->session->poller, &LivePoller::accepted, &context, [&accepted] { ++accepted; });
-    QVERIFY(rig->session->poller.poll());
+    QVERIFY(rig->session->poller.PollLiveReading());
     QTRY_COMPARE(accepted, 1);
     panel->followMeter();
 }

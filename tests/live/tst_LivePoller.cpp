@@ -31,7 +31,7 @@ struct Outcomes {
 // Polls once and waits for the outcome.
 Outcome pollOnce(LivePoller& poller) {
     Outcomes outcomes(poller);
-    if (!poller.poll() || !QTest::qWaitFor([&] { return !outcomes.seen.isEmpty(); }, 5000))
+    if (!poller.PollLiveReading() || !QTest::qWaitFor([&] { return !outcomes.seen.isEmpty(); }, 5000))
         return Outcome::NoOutcome;
     return outcomes.seen.first();
 }
@@ -103,14 +103,14 @@ void LivePollerTest::aSecondPollWhileOneIsUnderWayQueuesNothing() {
     LiveReading reading;
     LivePoller poller(link, reading);
     Outcomes outcomes(poller);
-    QVERIFY(poller.poll());
+    QVERIFY(poller.PollLiveReading());
     QVERIFY(poller.underWay());
-    QVERIFY(!poller.poll());
+    QVERIFY(!poller.PollLiveReading());
     QCOMPARE(link.pending(), 1);
     QTRY_COMPARE(outcomes.seen.size(), 1);
     QTest::qWait(MeterLink::AnswerWindowMs + 100);
     QCOMPARE(outcomes.seen, QList<Outcome>{Outcome::Accepted});
-    QVERIFY(poller.poll()); // and the next one goes out
+    QVERIFY(poller.PollLiveReading()); // and the next one goes out
     QTRY_COMPARE(outcomes.seen.size(), 2);
 }
 

@@ -33,7 +33,7 @@ struct Rig {
             ok = true;
         });
         QObject::connect(&session.poller, &LivePoller::failed, &context, [&] { ended = true; });
-        if (!session.poller.poll() || !QTest::qWaitFor([&] { return ended; }, 5000))
+        if (!session.poller.PollLiveReading() || !QTest::qWaitFor([&] { return ended; }, 5000))
             return false;
         window.setMeterAnswering(ok);
         if (ok)
