@@ -11,6 +11,7 @@
 #include "MeterCommands.h"
 #include "MeterLink.h"
 #include "MqttPublisher.h"
+#include "PanelRules.h"
 #include "QtSerialPortAdapter.h"
 #include "ReadingJson.h"
 #include "ScanPorts.h"

@@ -131,7 +131,7 @@ std::optional<HarmonicSweep::Seen> HarmonicSweep::seenOrEnded(const ExchangeResu
         // Nothing, or a frame cut off by the end of the window: the tick's "No  COM".
         ++silentFrames_;
         return Seen::Nothing;
-    case LiveDecode::Ignored:
+    case LiveDecode::Refused:
         return Seen::Garbled;
     case LiveDecode::Accepted:
         break;

@@ -65,7 +65,7 @@ void ProgramIconTest::thePortWindowCarriesTheProgramsIcon() {
     SystemPortFactory ports([](const QString&) { return QString(); },
                             [] { return QList<SystemPortFactory::SystemDevice>{}; });
     Session session(std::make_unique<NullPort>(), ui);
-    Port_frm window(session, ports, QString());
+    Port_frm window(session.ui, session.PortNumber, ports, QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowIcon().pixmap(QSize(32, 32)).toImage(),
