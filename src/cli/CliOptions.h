@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // Exit status of tarnwell-cli, for scripts.
 enum class CliExit : int {
@@ -55,7 +56,10 @@ struct CliCommand {
     PublishSettings publish;        // live: the broker, when rows are published
     bool localRows = true;          // live: rows to the file or standard output
     QString input;                  // report: the list data file
-    double nominal = 230;           // report: the nominal voltage
+    std::optional<double> nominal;  // report: the nominal voltage; nothing: the wiring's
+    int blockMinutes = 15;          // report: demand blocks of 15, 30 or 60 min
+    double targetPf = 0.95;         // report: the power factor a capacitor bank aims at
+    QString site, client, operatorName, notes; // report: the cover's site data
 
     bool needsMeter() const {
         return what != What::Help && what != What::Version && what != What::Ports &&

@@ -9,13 +9,15 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QPrintPreviewWidget;
 class QPrinter;
 class UiServices;
 
 // The power quality report of a record table, in a preview of its pages, with "Print" (the
-// printer dialog and the print service) and "Save PDF", and the nominal voltage the checks use
-// (230 V at first; 120, 220, 240, 400 or a typed value).
+// printer dialog and the print service) and "Save PDF"; the nominal voltage the checks use (the
+// wiring's at first: 230 V, or 400 V line-to-line for 3P3W; 120, 220, 240, 400 or a typed value),
+// the demand block, the target power factor, and the site data the cover shows.
 class ReportWindow : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,13 @@ public:
     const ReportDocument& document() const { return *document_; }
     QPrintPreviewWidget& preview() { return *preview_; }
     QComboBox& nominalBox() { return *nominal_; }
+    QComboBox& blockBox() { return *block_; }
+    QLineEdit& siteField() { return *site_; }
+    QLineEdit& clientField() { return *client_; }
+    QLineEdit& operatorField() { return *operator_; }
+    QLineEdit& notesField() { return *notes_; }
+    QLineEdit& targetPfField() { return *targetPf_; }
+    const ReportChoices& choices() const { return choices_; }
     QAction* toolbarAction(const QString& key) const;
 
     // The nominal voltage the checks use; the pages follow.
@@ -43,14 +52,21 @@ public:
 
 private:
     void nominalTyped();
+    // Takes the fields into the choices and lays the pages out anew when something changed.
+    void fieldsEdited();
+    void rebuild();
     QString documentName() const;
 
     UiServices& ui_;
     RecordTable table_;
     ReportStatistics::Source source_;
     double nominalVolts_ = ReportStatistics::DefaultNominal;
+    ReportChoices choices_;
     std::shared_ptr<ReportDocument> document_;
     std::unique_ptr<QPrinter> previewPrinter_;
     QPrintPreviewWidget* preview_ = nullptr;
     QComboBox* nominal_ = nullptr;
+    QComboBox* block_ = nullptr;
+    QLineEdit *site_ = nullptr, *client_ = nullptr, *operator_ = nullptr, *notes_ = nullptr;
+    QLineEdit* targetPf_ = nullptr;
 };
