@@ -131,8 +131,10 @@ void ReportCli::start() {
     // Told here, in the command's own words, before the report is laid out. A device or a pipe
     // is written into and needs no folder of its own.
     const QFileInfo target(command_.output);
-    const QFileInfo folder(
-        QFileInfo(target.exists() ? target.canonicalFilePath() : command_.output).absolutePath());
+    // A link's folder is the folder of the file it points at; a name that resolves to no path
+    // (standard output that is a pipe) keeps its own.
+    const QString real = target.exists() ? target.canonicalFilePath() : QString();
+    const QFileInfo folder(QFileInfo(real.isEmpty() ? command_.output : real).absolutePath());
     if ((!target.exists() || target.isFile()) && (!folder.isDir() || !folder.isWritable())) {
         end(CliExit::NotWritten, QStringLiteral("%1 cannot be written: %2 %3")
                                      .arg(QDir::toNativeSeparators(command_.output),

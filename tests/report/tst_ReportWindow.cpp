@@ -103,16 +103,34 @@ void ReportWindowTest::savePdfWritesTheReportWhereTheUserChose() {
     window->setSourceName(QStringLiteral("site.tlg"));
     ReportWindow* report = openReport(*window);
     QVERIFY(report);
+    // The site data typed into the window's fields, and a demand block chosen.
+    const std::pair<QLineEdit*, const char*> typed[] = {
+        {&report->siteField(), "Plant 2, Hall B"},
+        {&report->clientField(), "ACME Metals"},
+        {&report->operatorField(), "J. Doe"},
+        {&report->notesField(), "Feeder 3"}};
+    for (const auto& [field, text] : typed) {
+        QVERIFY(!field->accessibleName().isEmpty());
+        field->setText(QLatin1String(text));
+        emit field->editingFinished();
+    }
+    report->blockBox().setCurrentIndex(report->blockBox().findText(QStringLiteral("30")));
+    emit report->blockBox().activated(report->blockBox().currentIndex());
+    QCOMPARE(report->document().result().quality.demand.blockMinutes, 30);
     // A name without an extension gets ".pdf".
     f_->ui.saveAnswers.enqueue(out_.filePath(QStringLiteral("site-report")));
     report->toolbarAction(QStringLiteral("SavePdf"))->trigger();
     const QString pdf = out_.filePath(QStringLiteral("site-report.pdf"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf) && QFile(pdf).size() > 1000, 20000);
     QTRY_VERIFY(PdfText::read(pdf).pages.size() == ReportDocument::PageCount);
-    const QStringList words = PdfText::read(pdf).words(0);
-    QVERIFY2(words.contains(QStringLiteral("Source site.tlg")), qPrintable(words.join('\n')));
-    QVERIFY(words.contains(QStringLiteral("Voltage V1 within \u00b110 % of 230 V: 100.0 % of 2 "
-                                          "samples with a readable value (1 left out)")));
+    const PdfText text = PdfText::read(pdf);
+    const QStringList cover = text.words(ReportDocument::CoverPage);
+    for (const char* line : {"Plant 2, Hall B", "Site Plant 2, Hall B", "Client ACME Metals",
+                             "Operator J. Doe", "Notes Feeder 3", "Source site.tlg"})
+        QVERIFY2(cover.contains(QLatin1String(line)), qPrintable(cover.join('\n')));
+    QVERIFY(text.words(ReportDocument::StatisticsPage)
+                .contains(QStringLiteral("Voltage V1 within \u00b110 % of 230 V: 100.0 % of 2 "
+                                         "samples with a readable value (1 left out)")));
     QVERIFY(f_->ui.messages.isEmpty());
 
     // A file that cannot be written is told.
