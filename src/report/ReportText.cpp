@@ -233,10 +233,12 @@ QList<QPair<QString, QString>> ReportText::coverVerdicts(const ReportResult& r) 
                            QStringLiteral("%1 kWh, %2 kvarh")
                                .arg(number(d.kwh, 3), number(d.kvarh, 3)));
         const PowerFactorResult& pf = q.powerFactor;
-        lines << qMakePair(QStringLiteral("Power factor (energy-weighted)"),
+        lines << qMakePair(QStringLiteral("Power factor"),
                            pf.energyWeighted
                                ? number(*pf.energyWeighted, 3) +
-                                     (pf.leading ? QStringLiteral(" leading") : QString())
+                                     (pf.leading ? QStringLiteral(" leading") : QString()) +
+                                     QStringLiteral(" (energy-weighted: kWh / sqrt(kWh\u00b2 + "
+                                                    "kvarh\u00b2))")
                                : QStringLiteral("-"));
         lines << qMakePair(
             QStringLiteral("Capacitor bank"),

@@ -30,10 +30,28 @@ Printout printoutOf(const std::shared_ptr<ReportDocument>& document) {
 }
 } // namespace
 
+std::shared_ptr<ReportDocument> ReportWindow::documentOf(const RecordTable& table,
+                                                        const ReportStatistics::Source& source,
+                                                        const LiveSamples& samples,
+                                                        const ReportChoices& choices) {
+    if (samples.times.size() != table.recordCount() || samples.counts.size() != table.recordCount())
+        return ReportDocument::of(table, source, choices);
+    ReportBuilder builder(ReportStatistics::headOf(table, source), choices, true);
+    ReportRow row;
+    for (qsizetype i = 0; i < samples.times.size(); ++i) {
+        row = ReportRow();
+        row.timeMs = samples.times[i].toMSecsSinceEpoch();
+        for (const Quantity& q : Quantities::all)
+            row.set(q.index, double(samples.counts[i][std::size_t(q.index)]) / q.csvCountsPerUnit());
+        builder.add(row);
+    }
+    return std::make_shared<ReportDocument>(builder.finish());
+}
+
 ReportWindow::ReportWindow(UiServices& ui, RecordTable table, ReportStatistics::Source source,
-                           QWidget* parent)
+                           QWidget* parent, LiveSamples samples)
     : QWidget(parent, Qt::Window), ui_(ui), table_(std::move(table)), source_(std::move(source)),
-      document_(ReportDocument::of(table_, source_, choices_)),
+      samples_(std::move(samples)), document_(documentOf(table_, source_, samples_, choices_)),
       previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
     setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(QStringLiteral("Report - ") + source_.name);
@@ -130,14 +148,15 @@ ReportWindow::ReportWindow(UiServices& ui, RecordTable table, ReportStatistics::
 ReportWindow::~ReportWindow() = default;
 
 ReportWindow* ReportWindow::open(UiServices& ui, QWidget* from, const RecordTable& table,
-                                 const ReportStatistics::Source& source) {
+                                 const ReportStatistics::Source& source,
+                                 const LiveSamples& samples) {
     if (table.recordCount() == 0) {
         ui.message(from,
                    QStringLiteral("The table holds no samples yet: there is nothing to report."),
                    UiServices::Icon::Information, QStringLiteral("Report"));
         return nullptr;
     }
-    auto* window = new ReportWindow(ui, table, source, from);
+    auto* window = new ReportWindow(ui, table, source, from, samples);
     window->show();
     return window;
 }
@@ -193,7 +212,7 @@ void ReportWindow::fieldsEdited() {
 }
 
 void ReportWindow::rebuild() {
-    document_ = ReportDocument::of(table_, source_, choices_);
+    document_ = documentOf(table_, source_, samples_, choices_);
     preview_->updatePreview();
 }
 

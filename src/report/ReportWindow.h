@@ -3,6 +3,7 @@
 #include "RecordTable.h"
 #include "ReportDocument.h"
 #include "ReportStatistics.h"
+#include "WindowOpeners.h"
 
 #include <QWidget>
 #include <memory>
@@ -21,14 +22,22 @@ class UiServices;
 class ReportWindow : public QWidget {
     Q_OBJECT
 public:
+    // `samples`: the real-time list's readings at full resolution; used when they hold every
+    // row of the table, which is then only the header's source.
     ReportWindow(UiServices& ui, RecordTable table, ReportStatistics::Source source,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, LiveSamples samples = {});
     ~ReportWindow() override;
 
     // The report of `table` in a new window beside `from`; a table without records is told to
     // the user instead, and nothing opens.
     static ReportWindow* open(UiServices& ui, QWidget* from, const RecordTable& table,
-                              const ReportStatistics::Source& source);
+                              const ReportStatistics::Source& source,
+                              const LiveSamples& samples = {});
+    // The report of `table`'s head with `samples` as its rows.
+    static std::shared_ptr<ReportDocument> documentOf(const RecordTable& table,
+                                                      const ReportStatistics::Source& source,
+                                                      const LiveSamples& samples,
+                                                      const ReportChoices& choices);
 
     const ReportDocument& document() const { return *document_; }
     QPrintPreviewWidget& preview() { return *preview_; }
@@ -60,6 +69,7 @@ private:
     UiServices& ui_;
     RecordTable table_;
     ReportStatistics::Source source_;
+    LiveSamples samples_;
     double nominalVolts_ = ReportStatistics::DefaultNominal;
     ReportChoices choices_;
     std::shared_ptr<ReportDocument> document_;

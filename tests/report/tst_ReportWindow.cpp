@@ -197,8 +197,12 @@ void ReportWindowTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     QVERIFY(list->toolbarAction(QStringLiteral("Report")));
     f_->session->PcIntervalMs = 5000;
     f_->session->liveReading.V1 = 2305;
-    f_->session->liveReading.TKW = 123000; // 12.3 k
+    // 5.3899 kW in the second sample: the list's cell rounds it to "5.4 k", the report must not.
+    const float kw[] = {53000, 53899, 53500};
+    QList<QDateTime> taken;
     for (int i = 0; i < 3; ++i) {
+        f_->session->liveReading.TKW = kw[i];
+        taken << f_->clock;
         recorder.tick();
         f_->clock = f_->clock.addSecs(5);
     }
@@ -210,7 +214,8 @@ void ReportWindowTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     QCOMPARE(figures.source, QStringLiteral("real-time list"));
     QCOMPARE(*figures.intervalSeconds, 5.0);
     QCOMPARE(figures.quantities[V1].summary->mean, 230.5);
-    QCOMPARE(*figures.peakKw, 12.3); // the list's " k" read in kilo-units
+    QCOMPARE(*figures.peakKw, 5.3899); // the reading itself, not the list's "5.4 k"
+    QCOMPARE(figures.peakTime->toMSecsSinceEpoch(), taken[1].toMSecsSinceEpoch());
 
     // The same table as the list's saved file reads back as.
     const QString path = out_.filePath(QStringLiteral("list.tlg"));
