@@ -51,7 +51,8 @@ QByteArray recording() {
     };
     for (int r = 0; r < Rows; ++r) {
         const int s = r % 86400;
-        const QByteArray date = QDate(2026, 5, 24).addDays(r / 86400).toString("yyyy/MM/dd").toLatin1();
+        const QByteArray date =
+            QDate(2026, 5, 24).addDays(r / 86400).toString("yyyy/MM/dd").toLatin1();
         out += QByteArray::number(r + 1) + '\t' + date + '\t' +
                QByteArray(cell, std::snprintf(cell, sizeof cell, "%02d:%02d:%02d", s / 3600,
                                               s / 60 % 60, s % 60)) +

@@ -26,7 +26,7 @@ struct Words {
         if (nominalSet)
             return QStringLiteral("--nominal");
         const std::pair<bool, const char*> given[] = {
-            {siteSet, "--site"},   {clientSet, "--client"},      {operatorSet, "--operator"},
+            {siteSet, "--site"},   {clientSet, "--client"},       {operatorSet, "--operator"},
             {notesSet, "--notes"}, {blockSet, "--block-minutes"}, {targetPfSet, "--target-pf"}};
         for (const auto& [set, name] : given)
             if (set)
@@ -58,7 +58,8 @@ QString readOptions(const QStringList& arguments, Words& w) {
         {{QStringLiteral("--mqtt-qos")}, &w.mqtt.qos, &w.mqttSet[3]},
         {{QStringLiteral("--meter-id")}, &w.mqtt.meterId, &w.mqttSet[4]},
         {{QStringLiteral("--mqtt-cafile")}, &w.mqtt.caFile, &w.mqttSet[5]},
-        {{QStringLiteral("--nominal"), QStringLiteral("--nominal-voltage")}, &w.nominal,
+        {{QStringLiteral("--nominal"), QStringLiteral("--nominal-voltage")},
+         &w.nominal,
          &w.nominalSet},
         {{QStringLiteral("--site")}, &w.site, &w.siteSet},
         {{QStringLiteral("--client")}, &w.client, &w.clientSet},

@@ -151,8 +151,10 @@ void ReportBuilder::add(const ReportRow& row) {
     const double hz = row.value(ReportRow::Frequency);
     if (!std::isnan(hz)) {
         ++t.frequencyReadable;
-        t.within50 += hz >= 50 * (1 - FrequencyBand) - 1e-9 && hz <= 50 * (1 + FrequencyBand) + 1e-9;
-        t.within60 += hz >= 60 * (1 - FrequencyBand) - 1e-9 && hz <= 60 * (1 + FrequencyBand) + 1e-9;
+        t.within50 +=
+            hz >= 50 * (1 - FrequencyBand) - 1e-9 && hz <= 50 * (1 + FrequencyBand) + 1e-9;
+        t.within60 +=
+            hz >= 60 * (1 - FrequencyBand) - 1e-9 && hz <= 60 * (1 + FrequencyBand) + 1e-9;
     }
     const double kw = row.value(ReportRow::TotalKw);
     if (!std::isnan(kw) && (!t.peakKw || kw > *t.peakKw)) {
@@ -245,8 +247,7 @@ ReportResult ReportBuilder::finish() {
         f.frequencyMax = s->max;
         f.frequencyNominal = q.nominalFrequency;
         f.frequencySamples = t.frequencyReadable;
-        f.frequencyWithinPct = 100.0 *
-                               double(q.nominalFrequency == 60 ? t.within60 : t.within50) /
+        f.frequencyWithinPct = 100.0 * double(q.nominalFrequency == 60 ? t.within60 : t.within50) /
                                double(t.frequencyReadable);
     }
 
@@ -281,8 +282,8 @@ ReportResult ReportBuilder::finish() {
         }
         out.plots.push_back(std::move(volts));
         out.plots.push_back(std::move(amps));
-        out.plots.push_back(
-            {QStringLiteral("Total active power TKW (kW)"), {t.trends[6].finish(QStringLiteral("TKW"))}});
+        out.plots.push_back({QStringLiteral("Total active power TKW (kW)"),
+                             {t.trends[6].finish(QStringLiteral("TKW"))}});
         out.plots.push_back(
             {QStringLiteral("Total power factor PF"), {t.trends[7].finish(QStringLiteral("PF"))}});
     }

@@ -93,8 +93,8 @@ double drawTable(QPainter& painter, const QPaintDevice& device, double y, double
 
 // Label and value lines; returns the y below them.
 double drawPairs(QPainter& painter, const QPaintDevice& device, double y, double width,
-                 const QList<QPair<QString, QString>>& pairs, double labelWidth,
-                 double size = 10, bool draw = true) {
+                 const QList<QPair<QString, QString>>& pairs, double labelWidth, double size = 10,
+                 bool draw = true) {
     const double u = pt(device);
     for (const auto& [label, value] : pairs) {
         painter.setFont(font(size, true));
@@ -313,8 +313,8 @@ void ReportDocument::paintCover(QPainter& painter, const QPaintDevice& device, Q
                                         labelWidth - inset, 11, false);
         painter.fillRect(QRectF(0, top, width, bottom - top + inset), QColor(236, 240, 244));
         painter.translate(inset, 0);
-        y = drawPairs(painter, device, top + inset, width - 2 * inset, verdicts,
-                      labelWidth - inset, 11) +
+        y = drawPairs(painter, device, top + inset, width - 2 * inset, verdicts, labelWidth - inset,
+                      11) +
             inset;
         painter.translate(-inset, 0);
     }
@@ -330,8 +330,7 @@ void ReportDocument::paintCover(QPainter& painter, const QPaintDevice& device, Q
         y = paragraph(painter, y, width, line) + 3 * u;
 }
 
-void ReportDocument::paintSupply(QPainter& painter, const QPaintDevice& device,
-                                 QSizeF area) const {
+void ReportDocument::paintSupply(QPainter& painter, const QPaintDevice& device, QSizeF area) const {
     const double u = pt(device);
     const double width = area.width();
     const PowerQualityResult& q = result_.quality;
@@ -340,15 +339,15 @@ void ReportDocument::paintSupply(QPainter& painter, const QPaintDevice& device,
                        QStringLiteral("Supply assessment (EN 50160, low voltage)"));
     painter.setFont(font(10));
     if (!result_.timed || !en.assessable) {
-        y = paragraph(painter, y, width,
-                      QStringLiteral("Not assessable: %1.")
-                          .arg(result_.timed ? en.reason
-                                             : QStringLiteral("the rows carry no times"))) +
+        y = paragraph(
+                painter, y, width,
+                QStringLiteral("Not assessable: %1.")
+                    .arg(result_.timed ? en.reason : QStringLiteral("the rows carry no times"))) +
             8 * u;
     } else {
         QList<QStringList> rows;
         for (const En50160Criterion& c : en.criteria) {
-            QString result = !c.applicable  ? QStringLiteral("not applicable")
+            QString result = !c.applicable   ? QStringLiteral("not applicable")
                              : !c.assessable ? QStringLiteral("not assessable")
                                              : verdict(c.pass);
             if (!c.reason.isEmpty())
@@ -367,14 +366,15 @@ void ReportDocument::paintSupply(QPainter& painter, const QPaintDevice& device,
                       rows);
         painter.setFont(font(9));
         QStringList method;
-        method << QStringLiteral("Observed %1 to %2: %3 10-minute intervals, %4 of them with data.%5")
+        method << QStringLiteral(
+                      "Observed %1 to %2: %3 10-minute intervals, %4 of them with data.%5")
                       .arg(ReportText::isoTimeMs(en.periodStartMs),
                            ReportText::isoTimeMs(en.periodEndMs))
                       .arg(en.intervals)
                       .arg(ShareText::percent(en.intervalsWithData, en.intervals))
-                      .arg(en.indicative ? QStringLiteral(
-                                               " Indicative: the shares are meant over a week.")
-                                         : QString());
+                      .arg(en.indicative
+                               ? QStringLiteral(" Indicative: the shares are meant over a week.")
+                               : QString());
         method << QStringLiteral("Voltage and unbalance from 10-minute means of the rows; the "
                                  "nominal is %1 V %2.")
                       .arg(QString::number(en.nominalVoltage, 'g', 6), q.nominalVoltageKind);
@@ -429,8 +429,7 @@ void ReportDocument::paintSupply(QPainter& painter, const QPaintDevice& device,
     }
 }
 
-void ReportDocument::paintDemand(QPainter& painter, const QPaintDevice& device,
-                                 QSizeF area) const {
+void ReportDocument::paintDemand(QPainter& painter, const QPaintDevice& device, QSizeF area) const {
     const double u = pt(device);
     const double width = area.width();
     const DemandResult& d = result_.quality.demand;
@@ -441,8 +440,12 @@ void ReportDocument::paintDemand(QPainter& painter, const QPaintDevice& device,
         return;
     }
     const double plotHeight = std::min(area.height() * 0.26, 190 * u);
-    Chart profile{QStringLiteral("Demand profile: mean kW of each %1-minute block").arg(d.blockMinutes),
-                  {}, true, {}, false};
+    Chart profile{
+        QStringLiteral("Demand profile: mean kW of each %1-minute block").arg(d.blockMinutes),
+        {},
+        true,
+        {},
+        false};
     Series blocks{QStringLiteral("kW"), {}, {}, true};
     const double blockSeconds = d.blockMinutes * 60.0;
     for (const DemandBlock& b : d.profile) {
@@ -460,7 +463,10 @@ void ReportDocument::paintDemand(QPainter& painter, const QPaintDevice& device,
     y += plotHeight + 6 * u;
 
     Chart duration{QStringLiteral("Load duration curve: complete blocks, largest first"),
-                   QStringLiteral("Hours at or above the demand"), false, {}, false};
+                   QStringLiteral("Hours at or above the demand"),
+                   false,
+                   {},
+                   false};
     Series curve{QStringLiteral("kW"), {}, {}, true};
     for (std::size_t k = 0; k < d.loadDuration.size(); ++k) {
         curve.keys.push_back(double(k) * d.blockMinutes / 60.0);
@@ -475,10 +481,11 @@ void ReportDocument::paintDemand(QPainter& painter, const QPaintDevice& device,
     const int fit = std::max(1, int((area.height() - y) / (14 * u)) - 3);
     for (std::size_t k = 0; k < d.days.size() && k < std::size_t(fit); ++k) {
         const DayEnergy& day = d.days[k];
-        rows << QStringList{day.date.toString(Qt::ISODate), ReportText::number(day.kwh, 3),
-                            ReportText::number(day.kvarh, 3),
-                            ReportText::number(day.peakDemandKw, 3), ReportText::number(day.pf, 3),
-                            ReportText::number(day.minV, 1), ReportText::number(day.maxV, 1)};
+        rows << QStringList{
+            day.date.toString(Qt::ISODate),   ReportText::number(day.kwh, 3),
+            ReportText::number(day.kvarh, 3), ReportText::number(day.peakDemandKw, 3),
+            ReportText::number(day.pf, 3),    ReportText::number(day.minV, 1),
+            ReportText::number(day.maxV, 1)};
     }
     y = drawTable(painter, device, y, width,
                   {{QStringLiteral("Date"), 0.16},
@@ -586,7 +593,8 @@ void ReportDocument::paintTrends(QPainter& painter, const QPaintDevice& device, 
             Series s{t.name, t.seconds, t.values, false};
             if (!result_.timed) // over the sample number, from 1
                 for (std::size_t k = 0; k < s.keys.size(); ++k)
-                    s.keys[k] = s.keys[k] / std::max(1.0, result_.figures.intervalSeconds.value_or(1)) + 1;
+                    s.keys[k] =
+                        s.keys[k] / std::max(1.0, result_.figures.intervalSeconds.value_or(1)) + 1;
             chart.series.push_back(std::move(s));
         }
         paintChart(painter, device, chart, QRectF(0, y, area.width(), each));

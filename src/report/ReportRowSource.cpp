@@ -10,9 +10,9 @@
 #include <cmath>
 
 namespace {
-constexpr int ListFirstQuantity = 3;     // RealTimeList and .mes: number, date, time, then values
-constexpr int DataListFirstQuantity = 1; // number, then values
-constexpr int LiveCsvFirstQuantity = 2;  // "Time", "Wiring"
+constexpr int ListFirstQuantity = 3;      // RealTimeList and .mes: number, date, time, then values
+constexpr int DataListFirstQuantity = 1;  // number, then values
+constexpr int LiveCsvFirstQuantity = 2;   // "Time", "Wiring"
 constexpr int RecordCsvFirstQuantity = 3; // "Record", "Wiring", "Time"
 
 bool blank(QByteArrayView line) {
@@ -239,7 +239,7 @@ bool ReportRowSource::open(const QString& path) {
     case ListHeader::Format::RealTimeList:
     case ListHeader::Format::DataList:
         layout_ = header_.format == ListHeader::Format::RealTimeList ? Layout::RealTimeList
-                                                                      : Layout::DataList;
+                                                                     : Layout::DataList;
         // Title lines 1 to 3, an empty line and the header row.
         for (int k = 1; k <= 5; ++k) {
             if (!readLine())
@@ -280,8 +280,9 @@ void ReportRowSource::timeRow(ReportRow& row, std::optional<qint64> own) {
         // the start, for a DataList, whose rows give none).
         const qint64 step = qint64(std::llround(header_.intervalSeconds.value_or(1) * 1000));
         if (layout_ == Layout::DataList && startMs_) {
-            own = *startMs_ + qint64(std::llround(header_.intervalSeconds.value_or(1) * 1000.0 *
-                                                  double(rows_)));
+            own =
+                *startMs_ +
+                qint64(std::llround(header_.intervalSeconds.value_or(1) * 1000.0 * double(rows_)));
         } else {
             own = lastMs_ ? *lastMs_ + step : startMs_.value_or(0) + step * qint64(rows_);
             ++untimed_;

@@ -58,23 +58,6 @@ QString ReportText::duration(double seconds) {
     return parts.join(QLatin1Char(' '));
 }
 
-QList<QPair<QString, QString>> ReportText::header(const ReportFigures& f) {
-    const QString unknown = QStringLiteral("not given in the table");
-    QList<QPair<QString, QString>> lines;
-    lines << qMakePair(QStringLiteral("Source"), f.source);
-    lines << qMakePair(QStringLiteral("Wiring"), f.wiring.isEmpty() ? unknown : f.wiring);
-    lines << qMakePair(QStringLiteral("Start"), f.start ? isoTime(*f.start) : unknown);
-    lines << qMakePair(QStringLiteral("Interval"),
-                       f.intervalSeconds ? duration(*f.intervalSeconds) : unknown);
-    lines << qMakePair(QStringLiteral("Duration"), f.durationSeconds
-                                                       ? duration(*f.durationSeconds)
-                                                       : QStringLiteral("unknown (no interval)"));
-    lines << qMakePair(QStringLiteral("Samples"), QString::number(f.samples));
-    lines << qMakePair(QStringLiteral("Nominal voltage"),
-                       QString::number(f.nominalVoltage, 'g', 6) + QStringLiteral(" V"));
-    return lines;
-}
-
 QStringList ReportText::verdicts(const ReportFigures& f) {
     QStringList lines;
     static const char* const phase[ReportFigures::PhaseCount] = {"V1", "V2", "V3"};
@@ -94,7 +77,10 @@ QStringList ReportText::verdicts(const ReportFigures& f) {
     if (!f.unbalanceApplicable)
         lines << QStringLiteral("Voltage unbalance: not applicable (%1)")
                      .arg(f.wiring.isEmpty() ? QStringLiteral("fewer than three phases measured")
-                                             : f.wiring + QStringLiteral(", single-phase"));
+                          : f.wiring.startsWith(QLatin1String("1P"))
+                              ? f.wiring + QStringLiteral(", single-phase")
+                              : f.wiring + QStringLiteral(", two of the three line voltages "
+                                                          "measured"));
     else if (!f.unbalanceMaxPct)
         lines << QStringLiteral("Voltage unbalance: no sample with all three voltages readable");
     else
@@ -105,8 +91,9 @@ QStringList ReportText::verdicts(const ReportFigures& f) {
     if (f.frequencyWithinPct)
         lines << QStringLiteral("Frequency within %1%2 % of %3 Hz: %4 %5 (min %6 Hz, max %7 Hz)")
                      .arg(PlusMinus, QStringLiteral("1"), number(f.frequencyNominal, 0),
-                          ShareText::percent(f.frequencyWithinPct), ofSamples(f.frequencySamples, f.samples),
-                          number(f.frequencyMin, 1), number(f.frequencyMax, 1));
+                          ShareText::percent(f.frequencyWithinPct),
+                          ofSamples(f.frequencySamples, f.samples), number(f.frequencyMin, 1),
+                          number(f.frequencyMax, 1));
     else
         lines << QStringLiteral("Frequency: no readable sample");
 
@@ -119,7 +106,8 @@ QStringList ReportText::verdicts(const ReportFigures& f) {
     }
 
     if (f.energyKwh)
-        lines << QStringLiteral("Energy (TKW over the time each row stands for): %1 kWh over %2, %3")
+        lines << QStringLiteral(
+                     "Energy (TKW over the time each row stands for): %1 kWh over %2, %3")
                      .arg(number(*f.energyKwh, 3), duration(*f.durationSeconds),
                           ofSamples(f.energySamples, f.samples));
     else if (!f.intervalSeconds)
@@ -166,23 +154,21 @@ QList<QPair<QString, QString>> ReportText::recording(const ReportResult& r) {
     const PowerQualityResult& q = r.quality;
     QList<QPair<QString, QString>> lines;
     lines << qMakePair(QStringLiteral("Source"), f.source);
-    lines << qMakePair(QStringLiteral("Wiring"),
-                       f.wiring.isEmpty() ? QStringLiteral("not given in the recording")
-                                          : f.wiring);
+    lines << qMakePair(QStringLiteral("Wiring"), f.wiring.isEmpty()
+                                                     ? QStringLiteral("not given in the recording")
+                                                     : f.wiring);
     if (r.timed && q.firstMs && f.start)
         lines << qMakePair(QStringLiteral("Period"),
                            QStringLiteral("%1 to %2")
-                               .arg(isoTimeMs(*q.firstMs),
-                                    isoTimeMs(*q.lastMs + q.intervalMs)));
+                               .arg(isoTimeMs(*q.firstMs), isoTimeMs(*q.lastMs + q.intervalMs)));
     else
         lines << qMakePair(QStringLiteral("Start"),
                            f.start ? isoTime(*f.start) : QStringLiteral("not given"));
     lines << qMakePair(QStringLiteral("Duration"), f.durationSeconds
                                                        ? duration(*f.durationSeconds)
                                                        : QStringLiteral("unknown (no interval)"));
-    lines << qMakePair(QStringLiteral("Interval"), f.intervalSeconds
-                                                       ? duration(*f.intervalSeconds)
-                                                       : QStringLiteral("not given"));
+    lines << qMakePair(QStringLiteral("Interval"), f.intervalSeconds ? duration(*f.intervalSeconds)
+                                                                     : QStringLiteral("not given"));
     lines << qMakePair(QStringLiteral("Samples"), QString::number(f.samples));
     lines << qMakePair(QStringLiteral("Nominal voltage"),
                        QStringLiteral("%1 V %2%3")
@@ -205,12 +191,12 @@ QList<QPair<QString, QString>> ReportText::coverVerdicts(const ReportResult& r) 
     else if (!en.assessable)
         supply = QStringLiteral("not assessable: %1").arg(en.reason);
     else
-        supply = QStringLiteral("%1%2 (%3 of the 10-minute intervals hold data)")
-                     .arg(en.pass() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
-                          en.indicative
-                              ? QStringLiteral(", indicative: observed for less than a week")
-                              : QString(),
-                          ShareText::percent(en.dataSharePct));
+        supply =
+            QStringLiteral("%1%2 (%3 of the 10-minute intervals hold data)")
+                .arg(en.pass() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+                     en.indicative ? QStringLiteral(", indicative: observed for less than a week")
+                                   : QString(),
+                     ShareText::percent(en.dataSharePct));
     lines << qMakePair(QStringLiteral("EN 50160 (low voltage)"), supply);
 
     if (r.timed) {
@@ -222,16 +208,16 @@ QList<QPair<QString, QString>> ReportText::coverVerdicts(const ReportResult& r) 
                                .arg(e.count(PowerEvent::Kind::Swell))
                                .arg(e.count(PowerEvent::Kind::Interruption)));
         const DemandResult& d = q.demand;
+        lines << qMakePair(QStringLiteral("Peak demand"),
+                           d.peakKw
+                               ? QStringLiteral("%1 kW (%2-minute block from %3)")
+                                     .arg(number(*d.peakKw, 3))
+                                     .arg(d.blockMinutes)
+                                     .arg(isoTimeMs(*d.peakStartMs))
+                               : QStringLiteral("no complete %1-minute block").arg(d.blockMinutes));
         lines << qMakePair(
-            QStringLiteral("Peak demand"),
-            d.peakKw ? QStringLiteral("%1 kW (%2-minute block from %3)")
-                           .arg(number(*d.peakKw, 3))
-                           .arg(d.blockMinutes)
-                           .arg(isoTimeMs(*d.peakStartMs))
-                     : QStringLiteral("no complete %1-minute block").arg(d.blockMinutes));
-        lines << qMakePair(QStringLiteral("Energy"),
-                           QStringLiteral("%1 kWh, %2 kvarh")
-                               .arg(number(d.kwh, 3), number(d.kvarh, 3)));
+            QStringLiteral("Energy"),
+            QStringLiteral("%1 kWh, %2 kvarh").arg(number(d.kwh, 3), number(d.kvarh, 3)));
         const PowerFactorResult& pf = q.powerFactor;
         lines << qMakePair(QStringLiteral("Power factor"),
                            pf.energyWeighted
@@ -256,8 +242,9 @@ QList<QPair<QString, QString>> ReportText::coverVerdicts(const ReportResult& r) 
         lines << qMakePair(QStringLiteral("Highest reading of TKW"),
                            QStringLiteral("%1 kW at %2")
                                .arg(number(*f.peakKw, 3),
-                                    f.peakTime ? isoTime(*f.peakTime)
-                                               : QStringLiteral("sample %1").arg(*f.peakSample + 1)));
+                                    f.peakTime
+                                        ? isoTime(*f.peakTime)
+                                        : QStringLiteral("sample %1").arg(*f.peakSample + 1)));
     return lines;
 }
 

@@ -10,15 +10,14 @@
 #include <QStringList>
 #include <optional>
 
-// The words of the power quality report, the same on paper and on screen: the header as label
-// and value, one verdict line per check, and the numbers as the report writes them ("." as
+// The words of the power quality report, the same on paper and on screen: the cover's label and
+// value lines, one verdict line per check, and the numbers as the report writes them ("." as
 // decimal point, times as ISO 8601 local time with the UTC offset). A verdict states what the
 // data shows and on how many samples, never more.
 class ReportText {
 public:
     static QString title() { return QStringLiteral("Power quality report"); }
 
-    static QList<QPair<QString, QString>> header(const ReportFigures& f);
     static QStringList verdicts(const ReportFigures& f);
     // What the statistics leave out and how percentiles are taken, for the foot of the table.
     static QStringList notes(const ReportFigures& f);

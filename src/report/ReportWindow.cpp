@@ -31,9 +31,9 @@ Printout printoutOf(const std::shared_ptr<ReportDocument>& document) {
 } // namespace
 
 std::shared_ptr<ReportDocument> ReportWindow::documentOf(const RecordTable& table,
-                                                        const ReportStatistics::Source& source,
-                                                        const LiveSamples& samples,
-                                                        const ReportChoices& choices) {
+                                                         const ReportStatistics::Source& source,
+                                                         const LiveSamples& samples,
+                                                         const ReportChoices& choices) {
     if (samples.times.size() != table.recordCount() || samples.counts.size() != table.recordCount())
         return ReportDocument::of(table, source, choices);
     ReportBuilder builder(ReportStatistics::headOf(table, source), choices, true);
@@ -42,7 +42,8 @@ std::shared_ptr<ReportDocument> ReportWindow::documentOf(const RecordTable& tabl
         row = ReportRow();
         row.timeMs = samples.times[i].toMSecsSinceEpoch();
         for (const Quantity& q : Quantities::all)
-            row.set(q.index, double(samples.counts[i][std::size_t(q.index)]) / q.csvCountsPerUnit());
+            row.set(q.index,
+                    double(samples.counts[i][std::size_t(q.index)]) / q.csvCountsPerUnit());
         builder.add(row);
     }
     return std::make_shared<ReportDocument>(builder.finish());
@@ -205,7 +206,8 @@ void ReportWindow::fieldsEdited() {
     if (next.site.site == choices_.site.site && next.site.client == choices_.site.client &&
         next.site.operatorName == choices_.site.operatorName &&
         next.site.notes == choices_.site.notes &&
-        next.demandBlockMinutes == choices_.demandBlockMinutes && next.targetPf == choices_.targetPf)
+        next.demandBlockMinutes == choices_.demandBlockMinutes &&
+        next.targetPf == choices_.targetPf)
         return;
     choices_ = next;
     rebuild();

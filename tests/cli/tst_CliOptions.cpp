@@ -187,8 +187,8 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
         << QStringList{"report", "a.tlg", "--block-minutes", "20", "-o", "r.pdf"} << "15, 30 or 60";
     QTest::newRow("target PF above 1")
         << QStringList{"report", "a.tlg", "--target-pf", "1.2", "-o", "r.pdf"} << "at most 1";
-    QTest::newRow("site for live") << QStringList{"-p", "COM 1", "live", "--site", "x"}
-                                   << "--site belongs to report";
+    QTest::newRow("site for live")
+        << QStringList{"-p", "COM 1", "live", "--site", "x"} << "--site belongs to report";
     QTest::newRow("report with port")
         << QStringList{"report", "a.tlg", "-p", "COM 1", "-o", "r.pdf"} << "no --port";
 }
@@ -201,10 +201,10 @@ void CliOptionsTest::reportTakesItsFileAndNominal() {
     QVERIFY(!p.command.needsMeter());
     // Without one, the wiring's own: 230 V would put a 3P3W recording's line voltages out of band.
     QVERIFY(!CliOptions::parse({"report", "site.tlg", "-o", "r.pdf"}).command.nominal);
-    const CliParse site = CliOptions::parse({"report", "site.tlg", "--site", "Plant 2", "--client",
-                                             "ACME", "--operator", "J. Doe", "--notes", "LV board",
-                                             "--block-minutes", "30", "--target-pf", "0.9",
-                                             "--nominal-voltage", "400", "--format", "json"});
+    const CliParse site =
+        CliOptions::parse({"report", "site.tlg", "--site", "Plant 2", "--client", "ACME",
+                           "--operator", "J. Doe", "--notes", "LV board", "--block-minutes", "30",
+                           "--target-pf", "0.9", "--nominal-voltage", "400", "--format", "json"});
     QVERIFY2(site.ok(), qPrintable(site.error));
     QCOMPARE(site.command.site, QStringLiteral("Plant 2"));
     QCOMPARE(site.command.client, QStringLiteral("ACME"));

@@ -20,7 +20,7 @@ private slots:
     void twoDaysGiveTheHandComputedFigures();
     void wiringDecidesPhasesAndNominal_data();
     void wiringDecidesPhasesAndNominal();
-    void csvGivesTheFiguresOfTheListWithTheSameRows();
+    void csvAndMesGiveTheFiguresOfTheListWithTheSameRows();
     void jsonMatchesItsSchema();
 
 private:
@@ -57,9 +57,8 @@ void checkAgainst(const QJsonObject& schema, const QJsonValue& value, const QStr
                   QStringList& faults) {
     if (schema.contains(QStringLiteral("type"))) {
         const QJsonValue t = schema[QStringLiteral("type")];
-        const QStringList types =
-            t.isArray() ? QVariant(t.toArray().toVariantList()).toStringList()
-                        : QStringList{t.toString()};
+        const QStringList types = t.isArray() ? QVariant(t.toArray().toVariantList()).toStringList()
+                                              : QStringList{t.toString()};
         bool fits = false;
         for (const QString& type : types)
             fits = fits || (type == QLatin1String("null") && value.isNull()) ||
@@ -217,8 +216,8 @@ QJsonObject ReportCliRecordingTest::report(const QString& file, const QStringLis
 }
 
 void ReportCliRecordingTest::twoDaysGiveTheHandComputedFigures() {
-    const QString file = writeList(QStringLiteral("two-days.tlg"), QStringLiteral("3P4W"),
-                                   twoDays());
+    const QString file =
+        writeList(QStringLiteral("two-days.tlg"), QStringLiteral("3P4W"), twoDays());
     const QJsonObject json = report(file, {"--site", "Plant 2", "--client", "ACME"});
     QVERIFY(!json.isEmpty());
     QCOMPARE(json["site"]["site"].toString(), QStringLiteral("Plant 2"));
@@ -359,25 +358,56 @@ void ReportCliRecordingTest::wiringDecidesPhasesAndNominal() {
     QCOMPARE(json["current_unbalance_max_pct"].isNull(), !unbalance);
 }
 
-void ReportCliRecordingTest::csvGivesTheFiguresOfTheListWithTheSameRows() {
+void ReportCliRecordingTest::csvAndMesGiveTheFiguresOfTheListWithTheSameRows() {
     const QList<Row> rows = twoDays();
     const QJsonObject list =
         report(writeList(QStringLiteral("same.tlg"), QStringLiteral("3P4W"), rows));
     QVERIFY(!list.isEmpty());
-    const QStringList same{"events",   "demand",         "days",           "en50160",
-                           "V1",       "V3",             "TKW",            "energy_kwh",
-                           "peak_time", "pf_energy_weighted", "capacitor_kvar", "wiring"};
-    for (const bool records : {false, true}) {
-        const QJsonObject csv = report(
-            writeCsv(records ? QStringLiteral("set.csv") : QStringLiteral("live.csv"), records,
-                     QStringLiteral("3P4W"), rows));
-        QVERIFY(!csv.isEmpty());
-        for (const QString& key : same)
-            QVERIFY2(csv[key] == list[key],
-                     qPrintable(QStringLiteral("%1 in the %2 CSV: %3 against %4")
-                                    .arg(key, records ? "record set" : "live",
-                                         QJsonDocument(QJsonObject{{key, csv[key]}}).toJson(),
+    const QStringList same{"events",
+                           "demand",
+                           "days",
+                           "en50160",
+                           "V1",
+                           "V3",
+                           "TKW",
+                           "energy_kwh",
+                           "peak_time",
+                           "pf_energy_weighted",
+                           "capacitor_kvar",
+                           "wiring"};
+    // A .mes journal: the list's header row and rows without the title lines, so no interval
+    // and no start but the rows' own times.
+    QFile listFile(dir_.filePath(QStringLiteral("same.tlg")));
+    QVERIFY(listFile.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = listFile.readAll().split('\n').mid(6);
+    QByteArray header = "No.s\tDate\tTime\t";
+    for (const char* phase : {"1", "2", "3"})
+        for (const char* q : {"V", "I", "KW", "KVAR", "KVA", "PF", "Hz", "Theta"})
+            header += QByteArray(q) + phase + '\t';
+    header += "I4\tTKW\tTKVAR\tTKVA\tPF\tHz\tTheta\t\r";
+    lines.prepend(header);
+    QFile mes(dir_.filePath(QStringLiteral("journal.mes")));
+    QVERIFY(mes.open(QIODevice::WriteOnly));
+    mes.write(lines.join('\n'));
+    mes.close();
+
+    const std::pair<QString, const char*> others[] = {
+        {writeCsv(QStringLiteral("live.csv"), false, QStringLiteral("3P4W"), rows), "live CSV"},
+        {writeCsv(QStringLiteral("set.csv"), true, QStringLiteral("3P4W"), rows), "set CSV"},
+        {mes.fileName(), ".mes"}};
+    for (const auto& [file, what] : others) {
+        const QJsonObject other = report(file);
+        QVERIFY(!other.isEmpty());
+        for (const QString& key : same) {
+            if (key == QLatin1String("wiring") && QLatin1String(what) == QLatin1String(".mes"))
+                continue; // a journal does not name its wiring
+            QVERIFY2(other[key] == list[key],
+                     qPrintable(QStringLiteral("%1 in the %2: %3 against %4")
+                                    .arg(key, QLatin1String(what),
+                                         QJsonDocument(QJsonObject{{key, other[key]}}).toJson(),
                                          QJsonDocument(QJsonObject{{key, list[key]}}).toJson())));
+        }
+        QCOMPARE(other["duration_s"].toDouble(), 2 * 86400.0);
     }
 }
 
@@ -405,8 +435,7 @@ void ReportCliRecordingTest::jsonMatchesItsSchema() {
         QVERIFY(!json.isEmpty());
         QStringList faults;
         checkAgainst(schema, json, QStringLiteral("report"), faults);
-        const QJsonObject quantity =
-            schema["$defs"].toObject()["quantity"].toObject();
+        const QJsonObject quantity = schema["$defs"].toObject()["quantity"].toObject();
         for (const char* name : {"V1", "I4", "TKW", "PF", "Hz", "Theta"})
             checkAgainst(quantity, json[QLatin1String(name)], QLatin1String(name), faults);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));

@@ -67,8 +67,9 @@ void ReportDocumentTest::pdfHoldsHeaderStatisticsVerdictsAndPlots() {
     QVERIFY(first.contains(QStringLiteral("Samples 4")));
     QVERIFY(first.contains(QStringLiteral("Nominal voltage 230 V phase-to-neutral (chosen)")));
     // Four minutes are far from the week the assessment's shares are meant over.
-    QVERIFY2(first.filter(QStringLiteral("EN 50160 (low voltage)")).join(u' ').contains(
-                 QLatin1String("indicative")),
+    QVERIFY2(first.filter(QStringLiteral("EN 50160 (low voltage)"))
+                 .join(u' ')
+                 .contains(QLatin1String("indicative")),
              qPrintable(first.join('\n')));
 
     // The checks and the statistics: V1 without its overload and its blank: min, mean, max,
@@ -92,8 +93,8 @@ void ReportDocumentTest::pdfHoldsHeaderStatisticsVerdictsAndPlots() {
         QVERIFY2(third.contains(QLatin1String(title)), qPrintable(third));
 }
 
-// The numbers written on the trends page from the line holding `title` to the one holding `next` (the
-// value axis of that plot; its time axis reads "10:01", no number).
+// The numbers written on the trends page from the line holding `title` to the one holding `next`
+// (the value axis of that plot; its time axis reads "10:01", no number).
 static QList<double> axisNumbers(const PdfText& text, const QString& title, const QString& next) {
     QList<double> out;
     bool inside = false;

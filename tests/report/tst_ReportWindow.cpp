@@ -104,11 +104,10 @@ void ReportWindowTest::savePdfWritesTheReportWhereTheUserChose() {
     ReportWindow* report = openReport(*window);
     QVERIFY(report);
     // The site data typed into the window's fields, and a demand block chosen.
-    const std::pair<QLineEdit*, const char*> typed[] = {
-        {&report->siteField(), "Plant 2, Hall B"},
-        {&report->clientField(), "ACME Metals"},
-        {&report->operatorField(), "J. Doe"},
-        {&report->notesField(), "Feeder 3"}};
+    const std::pair<QLineEdit*, const char*> typed[] = {{&report->siteField(), "Plant 2, Hall B"},
+                                                        {&report->clientField(), "ACME Metals"},
+                                                        {&report->operatorField(), "J. Doe"},
+                                                        {&report->notesField(), "Feeder 3"}};
     for (const auto& [field, text] : typed) {
         QVERIFY(!field->accessibleName().isEmpty());
         field->setText(QLatin1String(text));
