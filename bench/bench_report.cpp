@@ -1,15 +1,21 @@
-// The power quality report of a 100,000-row recording (about 28 h at 1 s): reading the list file
-// and summarising it, beside a bare loop that parses the same file and computes the same figures
-// (per-column min, mean, max, 5th and 95th percentile with overloads left out, voltage band,
-// unbalance, frequency band, peak and energy, power factor) in the same run.
+// The power quality report of a 500,000-row recording (about 5.8 days at 1 s): the file read row
+// by row into the report (statistics and the power quality engine), beside a bare loop that
+// parses the same file and computes the same statistics (per-column min, mean, max, 5th and 95th
+// percentile with overloads left out, voltage band, unbalance, frequency band, peak and energy,
+// power factor) in the same run. Its peak memory (VmHWM, Linux) is measured in a process of its
+// own for each way of reading: the row-by-row report, and the whole file read into a record table
+// first as the report did before.
 #include "BenchSupport.h"
 #include "ListFileReader.h"
+#include "ReportBuilder.h"
+#include "ReportRowSource.h"
 #include "ReportStatistics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -21,8 +27,8 @@
 #include <vector>
 
 namespace {
-constexpr int Rows = 100000;
-constexpr int Turns = 5;
+constexpr int Rows = 500000;
+constexpr int Turns = 3;
 constexpr int Quantities = 31;
 
 // A day of a three-phase site at 1 s, powers in W or in kW marked " k", a few overloads.
@@ -45,7 +51,9 @@ QByteArray recording() {
     };
     for (int r = 0; r < Rows; ++r) {
         const int s = r % 86400;
-        out += QByteArray::number(r + 1) + "\t2026/05/24\t" +
+        const QByteArray date =
+            QDate(2026, 5, 24).addDays(r / 86400).toString("yyyy/MM/dd").toLatin1();
+        out += QByteArray::number(r + 1) + '\t' + date + '\t' +
                QByteArray(cell, std::snprintf(cell, sizeof cell, "%02d:%02d:%02d", s / 3600,
                                               s / 60 % 60, s % 60)) +
                '\t';
@@ -201,38 +209,112 @@ BareFigures bare(const QString& path) {
     out.check += peak + energy / 3600 + double(hzWithin) + double(pfBelow);
     return out;
 }
+
+// The report as the command line makes it: the file row by row into the builder.
+double streamed(const QString& path) {
+    ReportRowSource rows;
+    if (!rows.open(path))
+        return -1;
+    ReportHead head;
+    head.source = QFileInfo(path).fileName();
+    head.wiringText = rows.header().wiringText;
+    if (rows.header().start.isValid())
+        head.start = rows.header().start;
+    head.intervalSeconds = rows.intervalSeconds();
+    ReportBuilder builder(head, ReportChoices(), false);
+    ReportRow row;
+    while (rows.next(row))
+        builder.add(row);
+    const ReportResult r = builder.finish();
+    return r.figures.samples + r.figures.peakKw.value_or(0) + r.quality.demand.kwh;
+}
+
+// As the report read a file before: the whole file into a record table, then its figures.
+double wholeTable(const QString& path) {
+    const ListFileReader::Result read = ListFileReader::OpenListFile(path);
+    const ReportFigures f = ReportStatistics::compute(read.table, {path, TableKind::RealTimeList});
+    return f.samples + f.peakKw.value_or(0);
+}
+
+// The peak resident memory of this process so far, in kB; 0 where the system does not tell.
+long peakKb() {
+#ifdef Q_OS_LINUX
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLong();
+#endif
+    return 0;
+}
+
+// In a process of its own: the peak memory of one way of reading, beside the process's own
+// before it read anything.
+int measureMemory(const QString& how, const QString& path) {
+    const long before = peakKb();
+    const double check = how == QLatin1String("stream") ? streamed(path) : wholeTable(path);
+    std::printf("%ld %ld %.0f\n", before, peakKb(), check);
+    return 0;
+}
+
+struct Memory {
+    double beforeMb = 0, peakMb = 0;
+};
+Memory memoryOf(const QString& how, const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), how, path});
+    child.waitForFinished(600000);
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() < 2)
+        return {};
+    return {words[0].toDouble() / 1024, words[1].toDouble() / 1024};
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--memory")
+        return measureMemory(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("day.tlg"));
+    const QString path = dir.filePath(QStringLiteral("days.tlg"));
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(recording());
     }
-    std::printf("Report of a %d-row RealTimeList file (%lld bytes), median of %d turns\n", Rows,
-                qlonglong(QFileInfo(path).size()), Turns);
+    const double fileMb = double(QFileInfo(path).size()) / (1024 * 1024);
+    std::printf("Report of a %d-row RealTimeList file (%.1f MB), median of %d turns\n", Rows,
+                fileMb, Turns);
 
-    std::vector<double> report, floor;
+    std::vector<double> report, floor, table;
     double check = 0;
     for (int turn = 0; turn < Turns; ++turn) {
         QElapsedTimer t;
         t.start();
-        const ListFileReader::Result read = ListFileReader::OpenListFile(path);
-        const ReportFigures f =
-            ReportStatistics::compute(read.table, {path, TableKind::RealTimeList});
+        check += streamed(path);
         report.push_back(double(t.nsecsElapsed()) / 1e6);
-        check += f.samples + f.peakKw.value_or(0);
 
         t.restart();
         check += bare(path).check;
         floor.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        t.restart();
+        check += wholeTable(path);
+        table.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double r = median(report), b = median(floor);
-    std::printf("  report (read + summarise): %8.1f ms\n", r);
-    std::printf("  floor (bare parse + sums): %8.1f ms\n", b);
-    std::printf("  ratio: %.2fx (goal <= 2x)   [check %.0f]\n", r / b, check);
+    const double r = median(report), b = median(floor), w = median(table);
+    std::printf("  report, row by row:           %8.1f ms\n", r);
+    std::printf("  before: whole table, then sum: %8.1f ms\n", w);
+    std::printf("  floor (bare parse + sums):    %8.1f ms\n", b);
+    std::printf("  ratio: %.2fx (goal <= 2x); before %.2fx   [check %.0f]\n", r / b, w / b, check);
+
+    const Memory stream = memoryOf(QStringLiteral("stream"), path);
+    const Memory whole = memoryOf(QStringLiteral("table"), path);
+    std::printf("  peak memory (VmHWM), row by row: %6.1f MB (%.1f MB before reading)\n",
+                stream.peakMb, stream.beforeMb);
+    std::printf("  peak memory (VmHWM), before:     %6.1f MB (%.1f MB before reading)\n",
+                whole.peakMb, whole.beforeMb);
+    std::printf("  file %.1f MB + 64 MB = %.1f MB: row by row %s\n", fileMb, fileMb + 64,
+                stream.peakMb <= fileMb + 64 ? "within" : "OVER");
     return 0;
 }

@@ -13,4 +13,8 @@ void installWindowOpeners(Session& session) {
                                      const TableSource& source) {
         ReportWindow::open(session.ui, from, table, source);
     };
+    session.open.reportLive = [&session](QWidget* from, const RecordTable& table,
+                                         const TableSource& source, const LiveSamples& samples) {
+        ReportWindow::open(session.ui, from, table, source, samples);
+    };
 }

@@ -17,7 +17,24 @@ struct Words {
     QString port, interval, count, duration, format, output, nominal;
     bool intervalSet = false, countSet = false, durationSet = false, formatSet = false,
          outputSet = false, nominalSet = false;
+    // report only: the site data and what the report works to.
+    QString site, client, operatorName, notes, block, targetPf;
+    bool siteSet = false, clientSet = false, operatorSet = false, notesSet = false,
+         blockSet = false, targetPfSet = false;
     bool help = false, quiet = false, yes = false, version = false;
+
+    // The first report-only option given, for the commands that take none.
+    QString reportOnly() const {
+        if (nominalSet)
+            return QStringLiteral("--nominal");
+        const std::pair<bool, const char*> given[] = {
+            {siteSet, "--site"},   {clientSet, "--client"},       {operatorSet, "--operator"},
+            {notesSet, "--notes"}, {blockSet, "--block-minutes"}, {targetPfSet, "--target-pf"}};
+        for (const auto& [set, name] : given)
+            if (set)
+                return QLatin1String(name);
+        return {};
+    }
     PublishSettings::Texts mqtt;
     bool mqttSet[6] = {};
 };
@@ -43,7 +60,15 @@ QString readOptions(const QStringList& arguments, Words& w) {
         {{QStringLiteral("--mqtt-qos")}, &w.mqtt.qos, &w.mqttSet[3]},
         {{QStringLiteral("--meter-id")}, &w.mqtt.meterId, &w.mqttSet[4]},
         {{QStringLiteral("--mqtt-cafile")}, &w.mqtt.caFile, &w.mqttSet[5]},
-        {{QStringLiteral("--nominal")}, &w.nominal, &w.nominalSet},
+        {{QStringLiteral("--nominal"), QStringLiteral("--nominal-voltage")},
+         &w.nominal,
+         &w.nominalSet},
+        {{QStringLiteral("--site")}, &w.site, &w.siteSet},
+        {{QStringLiteral("--client")}, &w.client, &w.clientSet},
+        {{QStringLiteral("--operator")}, &w.operatorName, &w.operatorSet},
+        {{QStringLiteral("--notes")}, &w.notes, &w.notesSet},
+        {{QStringLiteral("--block-minutes")}, &w.block, &w.blockSet},
+        {{QStringLiteral("--target-pf")}, &w.targetPf, &w.targetPfSet},
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -206,10 +231,28 @@ CliParse readReportOptions(const Words& w, CliParse result) {
     c.quiet = w.quiet;
     if (w.nominalSet) {
         bool ok = false;
-        c.nominal = w.nominal.toDouble(&ok);
-        if (!ok || !(c.nominal > 0) || c.nominal > 100000)
+        const double volts = w.nominal.toDouble(&ok);
+        if (!ok || !(volts > 0) || volts > 100000)
             return {c, QStringLiteral("--nominal takes a voltage above 0, such as 230 or 400")};
+        c.nominal = volts;
     }
+    if (w.blockSet) {
+        bool ok = false;
+        c.blockMinutes = w.block.toInt(&ok);
+        if (!ok || (c.blockMinutes != 15 && c.blockMinutes != 30 && c.blockMinutes != 60))
+            return {c, QStringLiteral("--block-minutes takes 15, 30 or 60")};
+    }
+    if (w.targetPfSet) {
+        bool ok = false;
+        c.targetPf = w.targetPf.toDouble(&ok);
+        if (!ok || !(c.targetPf > 0) || c.targetPf > 1)
+            return {c, QStringLiteral("--target-pf takes a power factor above 0 and at most 1, "
+                                      "such as 0.95")};
+    }
+    c.site = w.site.trimmed();
+    c.client = w.client.trimmed();
+    c.operatorName = w.operatorName.trimmed();
+    c.notes = w.notes.trimmed();
     c.output = w.output == QLatin1String("-") ? QString() : w.output;
     if (w.outputSet && w.output.isEmpty())
         return {c, QStringLiteral("-o needs a file name")};
@@ -235,8 +278,8 @@ CliParse readWiringOptions(const Words& w, CliParse result) {
         return {c, QStringLiteral("--interval, --count and --duration belong to live")};
     if (w.yes)
         return {c, QStringLiteral("--yes belongs to logger clear")};
-    if (w.nominalSet)
-        return {c, QStringLiteral("--nominal belongs to report")};
+    if (!w.reportOnly().isEmpty())
+        return {c, QStringLiteral("%1 belongs to report").arg(w.reportOnly())};
     if (std::find(std::begin(w.mqttSet), std::end(w.mqttSet), true) != std::end(w.mqttSet))
         return {c, QStringLiteral("--mqtt and its options belong to live")};
     c.quiet = w.quiet;
@@ -314,8 +357,8 @@ CliParse CliOptions::parse(const QStringList& arguments) {
                                   "harmonics")};
     if (w.yes && c.what != What::LoggerClear)
         return {c, QStringLiteral("--yes belongs to logger clear")};
-    if (w.nominalSet)
-        return {c, QStringLiteral("--nominal belongs to report")};
+    if (!w.reportOnly().isEmpty())
+        return {c, QStringLiteral("%1 belongs to report").arg(w.reportOnly())};
     if (w.intervalSet && !readNumber(w.interval, 1, 86400, c.intervalSeconds))
         return {c, QStringLiteral("--interval takes whole seconds from 1 to 86400")};
     if (w.countSet && !readNumber(w.count, 1, 1000000000, c.count))
@@ -481,12 +524,20 @@ QString CliOptions::usage() {
         "      meter shows: normal, thd, harmonic or energy. NAME is one of\n"
         "%1"
         "        tarnwell-cli --port \"COM 3\" key mag\n"
-        "  report FILE [--nominal VOLTS] [--format pdf|json] [-o FILE]\n"
-        "      The power quality report of a list data file (RealTimeList, DataList or .mes):\n"
-        "      statistics per quantity, voltage within 10 % of the nominal (230 V unless\n"
-        "      given), unbalance, frequency, peak demand, energy, power factor, trends.\n"
+        "  report FILE [--nominal VOLTS] [--block-minutes 15|30|60] [--target-pf PF]\n"
+        "         [--site TEXT] [--client TEXT] [--operator TEXT] [--notes TEXT]\n"
+        "         [--format pdf|json] [-o FILE]\n"
+        "      The power quality report of a list data file (RealTimeList, DataList or .mes)\n"
+        "      or of the program's own CSV (live or record set): a cover with the verdicts\n"
+        "      (EN 50160 supply assessment, dips, swells and interruptions, peak block\n"
+        "      demand, energy-weighted power factor and the capacitor bank for the target\n"
+        "      PF, 0.95 unless given), then the details: the assessment table, the events,\n"
+        "      demand profile, load duration curve, energy per day, statistics per quantity\n"
+        "      and trends. The nominal voltage follows the wiring (230 V phase-to-neutral,\n"
+        "      400 V line-to-line for 3P3W) unless given (--nominal-voltage is the same).\n"
+        "      The site data is shown on the cover. The file is read row by row.\n"
         "      A PDF (needs -o), or its figures as JSON. Needs no meter and no display.\n"
-        "        tarnwell-cli report site.tlg --nominal 230 -o site-report.pdf\n"
+        "        tarnwell-cli report site.tlg --site \"Plant 2\" --client \"ACME\" -o r.pdf\n"
         "  wiring [--format text|json] [-o FILE]\n"
         "      Checks how the meter is connected: reads 5 live frames and looks at their\n"
         "      median for a voltage lead off, a clamp reversed, swapped or on another phase,\n"

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // Exit status of tarnwell-cli, for scripts.
 enum class CliExit : int {
@@ -53,17 +54,21 @@ struct CliCommand {
     int count = 0;           // live: rows to write; 0 = until stopped
     int durationSeconds = 0; // live: ends this long after the start; 0 = until stopped
     Format format = Format::Csv;
-    QString output;                 // empty: standard output; logger download all: the folder
-    int number = 0;                 // logger: the record set or single record
-    std::int16_t meterInterval = 0; // interval set: 0..4 = 5s, 10s, 30s, 1min, 2min
-    Clear clear = Clear::Sets;      // logger clear: what to erase
-    bool confirmed = false;         // --yes: logger clear may erase
-    bool quiet = false;             // -q: no progress and no notes, only errors
-    PublishSettings publish;        // live: the broker, when rows are published
-    bool localRows = true;          // live: rows to the file or standard output
-    QString input;                  // report: the list data file
-    double nominal = 230;           // report: the nominal voltage
-    QString key;                    // key: the word of the meter key to press ("mag")
+    QString output;                            // empty: standard output; logger download all:
+                                               // the folder
+    int number = 0;                            // logger: the record set or single record
+    std::int16_t meterInterval = 0;            // interval set: 0..4 = 5s, 10s, 30s, 1min, 2min
+    Clear clear = Clear::Sets;                 // logger clear: what to erase
+    bool confirmed = false;                    // --yes: logger clear may erase
+    bool quiet = false;                        // -q: no progress and no notes, only errors
+    PublishSettings publish;                   // live: the broker, when rows are published
+    bool localRows = true;                     // live: rows to the file or standard output
+    QString input;                             // report: the list data file
+    std::optional<double> nominal;             // report: the nominal voltage; nothing: the wiring's
+    int blockMinutes = 15;                     // report: demand blocks of 15, 30 or 60 min
+    double targetPf = 0.95;                    // report: the power factor a capacitor bank aims at
+    QString site, client, operatorName, notes; // report: the cover's site data
+    QString key;                               // key: the word of the meter key to press ("mag")
 
     bool needsMeter() const {
         return what != What::Help && what != What::Version && what != What::Ports &&

@@ -253,12 +253,15 @@ void List_frm::exportCsv() {
 }
 
 void List_frm::report() {
-    // The list's powers are in units, or kilo-units marked " k".
-    if (session_.open.report)
-        session_.open.report(
-            this,
-            ListFileReader::realTimeTable(grid_->cells(), wiringText(), session_.PcIntervalMs),
-            {QStringLiteral("real-time list"), TableKind::RealTimeList});
+    // The list's powers are in units, or kilo-units marked " k"; the samples kept beside its cells
+    // give every reading at the meter's full resolution and its own time.
+    const RecordTable table =
+        ListFileReader::realTimeTable(grid_->cells(), wiringText(), session_.PcIntervalMs);
+    const TableSource source{QStringLiteral("real-time list"), TableKind::RealTimeList};
+    if (session_.open.reportLive)
+        session_.open.reportLive(this, table, source, {sampleTimes_, sampleCounts_});
+    else if (session_.open.report)
+        session_.open.report(this, table, source);
 }
 
 void List_frm::print() {

@@ -7,13 +7,13 @@
 #include <vector>
 
 namespace {
-void finishFigures(UnbalanceFigures& f, double sum, std::deque<float>& values, bool keep) {
+void finishFigures(UnbalanceFigures& f, double sum, std::deque<double>& values, bool keep) {
     if (f.samples == 0)
         return;
     f.meanPct = sum / double(f.samples);
     if (keep) {
         std::vector<double> all(values.begin(), values.end());
-        std::deque<float>().swap(values);
+        std::deque<double>().swap(values);
         f.p95Pct = Statistics::percentile(all, 95);
     }
 }
@@ -24,7 +24,7 @@ void PhaseBalance::Running::take(double pct, bool keep) {
     sum += pct;
     figures.maxPct = std::max(figures.maxPct.value_or(pct), pct);
     if (keep)
-        values.push_back(float(pct));
+        values.push_back(pct);
 }
 
 PhaseBalance::PhaseBalance(std::optional<Unbalance::Method> voltageMethod, QString reason,

@@ -37,7 +37,7 @@ private:
     struct Running {
         UnbalanceFigures figures;
         double sum = 0;
-        std::deque<float> values;
+        std::deque<double> values; // a percentile of computed ratios needs every digit
         void take(double pct, bool keep);
     };
     std::optional<Unbalance::Method> voltageMethod_;

@@ -1,7 +1,37 @@
 #include "QuantitySummaries.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
+
+namespace {
+// The reading a kept float stands for: its shortest decimal text read back as a double. A meter
+// reading has at most seven significant digits, which a float holds, so "230.4" comes back as the
+// very double the cell was read as, not as 230.399994.
+double recovered(float kept) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, kept);
+    double value = kept;
+    std::from_chars(text, written.ptr, value);
+    return value;
+}
+
+// The p-th percentile as Statistics::percentile takes it, from floats: ranks are found among the
+// floats (their order is the readings' order), and only the two values around the rank are turned
+// back into readings.
+double percentileOf(std::deque<float>& values, double p) {
+    const double h = double(values.size() - 1) * p / 100;
+    const auto low = std::size_t(h);
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(low), values.end());
+    const double below = recovered(values[low]);
+    if (low + 1 >= values.size() || h == double(low))
+        return below;
+    const double above =
+        recovered(*std::min_element(values.begin() + std::ptrdiff_t(low) + 1, values.end()));
+    return below + (h - double(low)) * (above - below);
+}
+} // namespace
 
 QuantitySummaries::QuantitySummaries(bool keepValues) : keep_(keepValues) {}
 
@@ -45,10 +75,9 @@ QuantitySummaries::finish(const std::array<bool, ReportRow::PhaseCount>& counted
         s.mean = q.sum / double(q.count);
         s.p5 = s.p95 = std::numeric_limits<double>::quiet_NaN();
         if (keep_) {
-            std::vector<double> values(q.values.begin(), q.values.end());
+            s.p5 = percentileOf(q.values, 5);
+            s.p95 = percentileOf(q.values, 95);
             std::deque<float>().swap(q.values);
-            s.p5 = *Statistics::percentile(values, 5);
-            s.p95 = *Statistics::percentile(values, 95);
         }
         f.summary = s;
     }

@@ -3,50 +3,10 @@
 #include "CellValue.h"
 #include "ListHeader.h"
 #include "Quantities.h"
+#include "ReportRowSource.h"
 
 #include <cmath>
 #include <limits>
-
-namespace {
-constexpr int VoltageIndex[ReportFigures::PhaseCount] = {
-    Quantities::indexOf("V1"), Quantities::indexOf("V2"), Quantities::indexOf("V3")};
-constexpr int TotalKwIndex = Quantities::indexOf("TKW");
-constexpr int TotalPfIndex = Quantities::indexOf("PF");
-constexpr int FrequencyIndex = Quantities::indexOf("Hz");
-constexpr double VoltageBand = 0.10;
-constexpr double FrequencyBand = 0.01;
-constexpr double PfLimit = 0.9;
-
-// The readable values of a column, in sample order.
-std::vector<double> readable(const std::vector<double>& values) {
-    std::vector<double> out;
-    out.reserve(values.size());
-    for (const double v : values)
-        if (!std::isnan(v))
-            out.push_back(v);
-    return out;
-}
-
-// Phases a wiring measures: one for 1P2W, two for 1P3W, three otherwise. A table that does not
-// name its wiring measures the phases whose voltage was ever read above 0.
-std::array<bool, ReportFigures::PhaseCount>
-measuredPhases(const QString& wiring, const std::array<std::vector<double>, 3>& volts) {
-    if (wiring == QLatin1String("1P2W"))
-        return {true, false, false};
-    if (wiring == QLatin1String("1P3W"))
-        return {true, true, false};
-    if (!wiring.isEmpty())
-        return {true, true, true};
-    std::array<bool, ReportFigures::PhaseCount> measured{};
-    for (int p = 0; p < ReportFigures::PhaseCount; ++p)
-        for (const double v : volts[p])
-            if (v > 0) {
-                measured[p] = true;
-                break;
-            }
-    return measured;
-}
-} // namespace
 
 std::optional<QDateTime> ReportFigures::timeOf(int index) const {
     if (!start || !intervalSeconds)
@@ -68,167 +28,75 @@ bool ReportStatistics::isPower(int wallIndex) {
     return Quantities::all[std::size_t(wallIndex)].isPower();
 }
 
-namespace {
-// One cell into its column: the value in the report's units, or NaN and a count.
-void take(QByteArrayView cell, double scale, ReportStatistics::Column& out, std::size_t r) {
-    const CellValue::Reading reading = CellValue::read(cell);
-    double v = std::numeric_limits<double>::quiet_NaN();
-    if (reading.isNumber())
-        v = reading.value * scale;
-    else if (reading.isOverload())
-        ++out.overloads;
-    else
-        ++out.unreadable;
-    out.values[r] = v;
-}
-
-double scaleOf(int wallIndex, bool powersInKilo) {
-    return ReportStatistics::isPower(wallIndex) && !powersInKilo ? 0.001 : 1.0;
-}
-} // namespace
-
-ReportStatistics::Columns ReportStatistics::columns(const RecordTable& table, bool powersInKilo) {
-    // A page's cells lie record after record: reading every quantity of a record before the next
-    // record walks the table's memory once instead of once per quantity.
-    struct Wanted {
-        int column;
-        int wallIndex;
-        double scale;
-    };
-    std::array<std::vector<Wanted>, RecordTable::PageCount> byPage;
-    for (const Quantity& q : Quantities::all)
-        byPage[std::size_t(q.page)].push_back({q.column, q.index, scaleOf(q.index, powersInKilo)});
-    const int n = table.recordCount();
-    Columns out;
-    for (Column& c : out)
-        c.values.resize(std::size_t(n));
-    for (int page = 0; page < RecordTable::PageCount; ++page) {
-        const TextCells& cells = table.pages[page];
-        for (int r = 0; r < n; ++r)
-            for (const Wanted& w : byPage[page])
-                take(cells.utf8(RecordTable::cellIndex(r, w.column)), w.scale,
-                     out[std::size_t(w.wallIndex)], std::size_t(r));
-    }
-    return out;
-}
-
 bool ReportStatistics::isThreePhase(const QString& wiring) {
     return wiring.startsWith(QLatin1String("3P"));
 }
 
-ReportFigures ReportStatistics::compute(const RecordTable& table, const Source& source,
-                                        double nominalVoltage) {
-    return compute(table, columns(table, source.powersInKilo()), source, nominalVoltage);
+ReportHead ReportStatistics::headOf(const RecordTable& table, const Source& source) {
+    const ListHeader header = ListHeader::of(table);
+    ReportHead head;
+    head.source = source.name;
+    if (header.wiringKnown())
+        head.wiringText = header.wiringText;
+    if (header.start.isValid())
+        head.start = header.start;
+    head.intervalSeconds = header.intervalSeconds;
+    head.rowsTimed = table.hasRowTimes() || header.intervalSeconds.has_value();
+    return head;
 }
 
-ReportFigures ReportStatistics::compute(const RecordTable& table, const Columns& columns,
-                                        const Source& source, double nominalVoltage) {
-    ReportFigures f;
-    f.source = source.name;
+void ReportStatistics::feed(const RecordTable& table, const Source& source,
+                            ReportBuilder& builder) {
+    struct Wanted {
+        int page;
+        int column;
+        int wallIndex;
+        double scale;
+    };
+    std::array<Wanted, Quantities::Count> wanted{};
+    for (const Quantity& q : Quantities::all)
+        wanted[std::size_t(q.index)] = {q.page, q.column, q.index,
+                                        q.isPower() && !source.powersInKilo() ? 0.001 : 1.0};
     const ListHeader header = ListHeader::of(table);
-    if (header.wiringKnown())
-        f.wiring = header.wiringText;
-    if (header.start.isValid())
-        f.start = header.start;
-    f.intervalSeconds = header.intervalSeconds;
-    f.samples = table.recordCount();
-    if (f.intervalSeconds)
-        f.durationSeconds = *f.intervalSeconds * f.samples;
-    f.nominalVoltage = nominalVoltage;
-
-    std::array<std::vector<double>, ReportFigures::PhaseCount> volts; // sample by sample
-    std::vector<double> totalKw, totalPf, frequency;
-    for (int w = 0; w < ReportFigures::QuantityCount; ++w) {
-        const Column& c = columns[std::size_t(w)];
-        ReportQuantity& q = f.quantities[std::size_t(w)];
-        q = quantity(w);
-        q.overloads = c.overloads;
-        q.unreadable = c.unreadable;
-        f.overloadCells += c.overloads;
-        f.unreadableCells += c.unreadable;
-        std::vector<double> values = readable(c.values);
-        // The checks below want these in sample order; the summary reorders its copy.
-        for (int p = 0; p < ReportFigures::PhaseCount; ++p)
-            if (w == VoltageIndex[p])
-                volts[std::size_t(p)] = c.values;
-        if (w == TotalKwIndex)
-            totalKw = c.values;
-        else if (w == TotalPfIndex)
-            totalPf = values;
-        else if (w == FrequencyIndex)
-            frequency = values;
-        q.summary = Statistics::summarise(values);
-    }
-
-    // Voltage against the nominal.
-    f.phaseMeasured = measuredPhases(f.wiring, volts);
-    for (int p = 0; p < ReportFigures::PhaseCount; ++p) {
-        if (!f.phaseMeasured[std::size_t(p)])
-            continue;
-        const std::vector<double> values = readable(volts[std::size_t(p)]);
-        f.voltageSamples[std::size_t(p)] = values.size();
-        f.voltageWithinPct[std::size_t(p)] = Statistics::sharePct(
-            values, nominalVoltage * (1 - VoltageBand), nominalVoltage * (1 + VoltageBand));
-    }
-
-    // Unbalance: three-phase wirings, or a table without a wiring that measured three phases.
-    f.threePhase = f.wiring.isEmpty() ? f.phaseMeasured == std::array<bool, 3>{true, true, true}
-                                      : isThreePhase(f.wiring);
-    f.unbalanceApplicable = f.threePhase;
-    if (f.unbalanceApplicable) {
-        std::vector<double> unbalance;
-        unbalance.reserve(volts[0].size());
-        for (std::size_t r = 0; r < volts[0].size(); ++r) {
-            const auto u = Statistics::unbalancePct(volts[0][r], volts[1][r], volts[2][r]);
-            if (u && !std::isnan(*u))
-                unbalance.push_back(*u);
+    const qint64 startMs = header.start.isValid() ? header.start.toMSecsSinceEpoch() : 0;
+    const double stepMs = header.intervalSeconds.value_or(1) * 1000.0;
+    std::optional<qint64> lastMs;
+    ReportRow row;
+    for (int r = 0; r < table.recordCount(); ++r) {
+        row = ReportRow();
+        for (const Wanted& w : wanted) {
+            const CellValue::Reading reading =
+                CellValue::read(table.pages[w.page].utf8(RecordTable::cellIndex(r, w.column)));
+            if (reading.isNumber())
+                row.set(w.wallIndex, reading.value * w.scale);
+            else if (reading.isOverload())
+                row.setOverload(w.wallIndex);
+            else
+                row.setUnreadable(w.wallIndex);
         }
-        f.unbalanceSamples = unbalance.size();
-        if (const auto s = Statistics::summarise(unbalance)) {
-            f.unbalanceMaxPct = s->max;
-            f.unbalanceP95Pct = s->p95;
-        }
+        std::optional<qint64> own;
+        if (table.hasRowTimes())
+            own = ReportRowSource::listTimeMs(table.rowTimes.utf8(qsizetype(r) * 2),
+                                              table.rowTimes.utf8(qsizetype(r) * 2 + 1));
+        if (!own)
+            own = lastMs && table.hasRowTimes() ? *lastMs + qint64(std::llround(stepMs))
+                                                : startMs + qint64(std::llround(stepMs * r));
+        row.timeMs = *own;
+        lastMs = own;
+        builder.add(row);
     }
+}
 
-    // Frequency against the nearer of 50 and 60 Hz.
-    if (const auto& s = f.quantities[FrequencyIndex].summary) {
-        f.frequencyMin = s->min;
-        f.frequencyMax = s->max;
-        f.frequencyNominal = std::abs(s->mean - 60) < std::abs(s->mean - 50) ? 60 : 50;
-        f.frequencySamples = frequency.size();
-        f.frequencyWithinPct =
-            Statistics::sharePct(frequency, f.frequencyNominal * (1 - FrequencyBand),
-                                 f.frequencyNominal * (1 + FrequencyBand));
-    }
+ReportResult ReportStatistics::report(const RecordTable& table, const Source& source,
+                                      const ReportChoices& choices, bool plots) {
+    ReportBuilder builder(headOf(table, source), choices, plots);
+    feed(table, source, builder);
+    return builder.finish();
+}
 
-    // Peak demand and energy.
-    std::vector<double> kw;
-    kw.reserve(totalKw.size());
-    for (std::size_t r = 0; r < totalKw.size(); ++r) {
-        const double v = totalKw[r];
-        if (std::isnan(v))
-            continue;
-        kw.push_back(v);
-        if (!f.peakKw || v > *f.peakKw) {
-            f.peakKw = v;
-            f.peakSample = int(r);
-        }
-    }
-    if (f.peakSample)
-        f.peakTime = f.timeOf(*f.peakSample);
-    f.energySamples = kw.size();
-    if (f.intervalSeconds && !kw.empty())
-        f.energyKwh = Statistics::energyKwh(kw, *f.intervalSeconds);
-
-    // Power factor.
-    if (const auto& s = f.quantities[TotalPfIndex].summary) {
-        f.pfMean = s->mean;
-        f.pfSamples = totalPf.size();
-        std::vector<double> size;
-        size.reserve(totalPf.size());
-        for (const double v : totalPf)
-            size.push_back(std::abs(v));
-        f.pfBelow09Pct = Statistics::shareBelowPct(size, PfLimit);
-    }
-    return f;
+ReportFigures ReportStatistics::compute(const RecordTable& table, const Source& source,
+                                        std::optional<double> nominalVoltage) {
+    ReportChoices choices;
+    choices.nominalVoltage = nominalVoltage;
+    return report(table, source, choices, false).figures;
 }

@@ -1,37 +1,33 @@
 #pragma once
 
 #include "RecordTable.h"
+#include "ReportBuilder.h"
 #include "ReportFigures.h"
 
 #include <QString>
-#include <array>
-#include <vector>
+#include <optional>
 
 // Turns a record table into the figures of the power quality report. Every cell is read by the
 // program's one cell-value rule (CellValue); overloads and unreadable cells are counted and left
-// out.
+// out. The table's rows go through the same ReportBuilder as a file's rows do, one at a time.
 class ReportStatistics {
 public:
     // Where the table came from, and what its power cells hold.
     using Source = TableSource;
     static constexpr double DefaultNominal = 230;
 
+    // `nominalVoltage`: nothing for the wiring's own (230 V, or 400 V line-to-line for 3P3W).
     static ReportFigures compute(const RecordTable& table, const Source& source,
-                                 double nominalVoltage = DefaultNominal);
+                                 std::optional<double> nominalVoltage = std::nullopt);
+    // Everything the report states of `table`, with its plots when asked.
+    static ReportResult report(const RecordTable& table, const Source& source,
+                               const ReportChoices& choices, bool plots);
 
-    // A quantity sample by sample in the report's units, NaN where a cell is an overload or
-    // unreadable; with those counted.
-    struct Column {
-        std::vector<double> values;
-        std::size_t overloads = 0;
-        std::size_t unreadable = 0;
-    };
-    using Columns = std::array<Column, ReportFigures::QuantityCount>;
-    // All 31 quantities, by wall index, each cell read by the one cell-value rule.
-    static Columns columns(const RecordTable& table, bool powersInKilo);
-    // The figures of `table` from its columns as columns() read them.
-    static ReportFigures compute(const RecordTable& table, const Columns& columns,
-                                 const Source& source, double nominalVoltage = DefaultNominal);
+    // What the table's head tells, for a builder.
+    static ReportHead headOf(const RecordTable& table, const Source& source);
+    // Feeds the table's records to `builder`, each with its own time where the table keeps one
+    // (a real-time list), else the start plus its number of intervals.
+    static void feed(const RecordTable& table, const Source& source, ReportBuilder& builder);
 
     // Name, unit and decimals of a quantity, by wall index.
     static ReportQuantity quantity(int wallIndex);

@@ -208,6 +208,12 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
     QTest::newRow("wiring without port") << QStringList{"wiring"} << "--port is needed";
     QTest::newRow("wiring for a while")
         << QStringList{"-p", "COM 1", "wiring", "--count", "3"} << "belong to live";
+    QTest::newRow("block of 20 min")
+        << QStringList{"report", "a.tlg", "--block-minutes", "20", "-o", "r.pdf"} << "15, 30 or 60";
+    QTest::newRow("target PF above 1")
+        << QStringList{"report", "a.tlg", "--target-pf", "1.2", "-o", "r.pdf"} << "at most 1";
+    QTest::newRow("site for live")
+        << QStringList{"-p", "COM 1", "live", "--site", "x"} << "--site belongs to report";
     QTest::newRow("report with port")
         << QStringList{"report", "a.tlg", "-p", "COM 1", "-o", "r.pdf"} << "no --port";
 }
@@ -216,9 +222,22 @@ void CliOptionsTest::reportTakesItsFileAndNominal() {
     const CliParse p = CliOptions::parse({"report", "site.tlg", "--nominal", "400", "-o", "r.pdf"});
     QVERIFY2(p.ok(), qPrintable(p.error));
     QCOMPARE(p.command.input, QStringLiteral("site.tlg"));
-    QCOMPARE(p.command.nominal, 400.0);
+    QCOMPARE(p.command.nominal.value_or(0), 400.0);
     QVERIFY(!p.command.needsMeter());
-    QCOMPARE(CliOptions::parse({"report", "site.tlg", "-o", "r.pdf"}).command.nominal, 230.0);
+    // Without one, the wiring's own: 230 V would put a 3P3W recording's line voltages out of band.
+    QVERIFY(!CliOptions::parse({"report", "site.tlg", "-o", "r.pdf"}).command.nominal);
+    const CliParse site =
+        CliOptions::parse({"report", "site.tlg", "--site", "Plant 2", "--client", "ACME",
+                           "--operator", "J. Doe", "--notes", "LV board", "--block-minutes", "30",
+                           "--target-pf", "0.9", "--nominal-voltage", "400", "--format", "json"});
+    QVERIFY2(site.ok(), qPrintable(site.error));
+    QCOMPARE(site.command.site, QStringLiteral("Plant 2"));
+    QCOMPARE(site.command.client, QStringLiteral("ACME"));
+    QCOMPARE(site.command.operatorName, QStringLiteral("J. Doe"));
+    QCOMPARE(site.command.notes, QStringLiteral("LV board"));
+    QCOMPARE(site.command.blockMinutes, 30);
+    QCOMPARE(site.command.targetPf, 0.9);
+    QCOMPARE(site.command.nominal.value_or(0), 400.0);
 }
 
 void CliOptionsTest::badArgumentsAreRefusedWithAReason() {

@@ -48,6 +48,8 @@ ReportCliTest::Run ReportCliTest::run(const QStringList& arguments,
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // Nor a runtime folder, as under cron or in a container.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
     process.setProcessEnvironment(env);
     if (inChild)
@@ -154,19 +156,23 @@ void ReportCliTest::pdfIsWrittenWithoutADisplay() {
     const QString pdf = dir_.filePath(QStringLiteral("site.pdf"));
     const Run r = run({"report", file, "--nominal", "220", "-o", pdf});
     QVERIFY2(r.exitCode == 0, r.err.constData());
+    // Nothing on standard error, not even Qt's word about a missing runtime folder.
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
     const PdfText text = PdfText::read(pdf);
-    QCOMPARE(text.pages.size(), 3);
+    QCOMPARE(text.pages.size(), 5);
+    // The cover, then the checks and statistics beside each other.
     const QStringList first = text.words(0);
     QVERIFY2(first.contains(QStringLiteral("Source site.tlg")), qPrintable(first.join('\n')));
-    QVERIFY(first.contains(QStringLiteral("Start 2026-05-24T10:00:00+02:00")));
-    QVERIFY(first.contains(QStringLiteral("Nominal voltage 220 V")));
-    QVERIFY(first.contains(QStringLiteral("Voltage V1 within \u00b110 % of 220 V: 100.0 % of 3 "
-                                          "samples with a readable value (1 left out)")));
-    QVERIFY(first.contains(QStringLiteral("Peak total demand: 1.500 kW at "
-                                          "2026-05-24T10:00:10+02:00")));
-    const QStringList second = text.words(1);
-    QVERIFY2(second.contains(QStringLiteral("V1 V 228.0 230.0 232.0 228.2 231.8 3 1 0")),
-             qPrintable(second.join('\n')));
+    QVERIFY(first.contains(
+        QStringLiteral("Period 2026-05-24T10:00:00+02:00 to 2026-05-24T10:00:20+02:00")));
+    QVERIFY(first.contains(QStringLiteral("Nominal voltage 220 V phase-to-neutral (chosen)")));
+    const QStringList checks = text.words(3);
+    QVERIFY(checks.contains(QStringLiteral("Voltage V1 within \u00b110 % of 220 V: 100.0 % of 3 "
+                                           "samples with a readable value (1 left out)")));
+    QVERIFY(checks.contains(QStringLiteral("Peak total demand: 1.500 kW at "
+                                           "2026-05-24T10:00:10+02:00")));
+    QVERIFY2(checks.contains(QStringLiteral("V1 V 228.0 230.0 232.0 228.2 231.8 3 1 0")),
+             qPrintable(checks.join('\n')));
 }
 
 void ReportCliTest::singlePhaseFileHasNoUnbalance() {
@@ -183,7 +189,7 @@ void ReportCliTest::singlePhaseFileHasNoUnbalance() {
 
     const QString pdf = dir_.filePath(QStringLiteral("single.pdf"));
     QCOMPARE(run({"report", file, "-o", pdf}).exitCode, 0);
-    QVERIFY(PdfText::read(pdf).words(0).contains(
+    QVERIFY(PdfText::read(pdf).words(3).contains(
         QStringLiteral("Voltage unbalance: not applicable (1P2W, single-phase)")));
 }
 

@@ -27,7 +27,11 @@ QString ReportDocumentTest::writePdf(const RecordTable& table,
                                      const ReportStatistics::Source& source) {
     const QString path = dir_.filePath(QStringLiteral("report.pdf"));
     Printout printout;
-    printout.document = ReportDocument::of(table, source, 230);
+    ReportChoices choices;
+    choices.nominalVoltage = 230;
+    choices.site = {QStringLiteral("Plant 2"), QStringLiteral("ACME"), QStringLiteral("J. Doe"),
+                    QStringLiteral("LV board")};
+    printout.document = ReportDocument::of(table, source, choices);
     PrintRun run(PdfFile::printer(path, QStringLiteral("Power quality report")), printout);
     QSignalSpy finished(&run, &PrintRun::finished);
     run.start();
@@ -52,36 +56,49 @@ void ReportDocumentTest::pdfHoldsHeaderStatisticsVerdictsAndPlots() {
     const PdfText text = PdfText::read(pdf);
     QCOMPARE(text.pages.size(), ReportDocument::PageCount);
 
-    const QStringList first = text.words(0);
+    // The cover: the site data, the recording and the verdicts.
+    const QStringList first = text.words(ReportDocument::CoverPage);
     QVERIFY2(first.contains(QStringLiteral("Power quality report")), qPrintable(first.join('\n')));
+    QVERIFY(first.contains(QStringLiteral("Site Plant 2")));
+    QVERIFY(first.contains(QStringLiteral("Client ACME")));
+    QVERIFY(first.contains(QStringLiteral("Operator J. Doe")));
     QVERIFY(first.contains(QStringLiteral("Source site.tlg")));
     QVERIFY(first.contains(QStringLiteral("Wiring 3P4W")));
     QVERIFY(first.contains(QStringLiteral("Samples 4")));
-    QVERIFY(first.contains(
-        QStringLiteral("Voltage V2 within \u00b110 % of 230 V: 100.0 % of 4 samples")));
-    QVERIFY(
-        first.contains(QStringLiteral("Energy (TKW times the interval): 0.508 kWh over 4 min, of "
-                                      "3 samples with a readable value (1 left out)")));
+    QVERIFY(first.contains(QStringLiteral("Nominal voltage 230 V phase-to-neutral (chosen)")));
+    // Four minutes are far from the week the assessment's shares are meant over.
+    QVERIFY2(first.filter(QStringLiteral("EN 50160 (low voltage)"))
+                 .join(u' ')
+                 .contains(QLatin1String("indicative")),
+             qPrintable(first.join('\n')));
 
-    // V1 without its overload and its blank: min, mean, max, p5, p95, samples, OL, unreadable.
-    const QStringList second = text.words(1);
+    // The checks and the statistics: V1 without its overload and its blank: min, mean, max,
+    // p5, p95, samples, OL, unreadable.
+    const QStringList second = text.words(ReportDocument::StatisticsPage);
+    QVERIFY(second.contains(
+        QStringLiteral("Voltage V2 within \u00b110 % of 230 V: 100.0 % of 4 samples")));
+    QVERIFY(second.contains(
+        QStringLiteral("Energy (TKW over the time each row stands for): 0.508 kWh over 4 min, "
+                       "of 3 samples with a readable value (1 left out)")));
+    QVERIFY(second.contains(QStringLiteral("Demand and energy (TKW): 1 rows left out (1 OL, 0 "
+                                           "unreadable)")));
     QVERIFY2(second.contains(QStringLiteral("V1 V 230.0 240.0 250.0 231.0 249.0 2 1 1")),
              qPrintable(second.join('\n')));
     QVERIFY(second.contains(QStringLiteral("TKW kW 8.000 10.167 12.500 8.200 12.250 3 1 0")));
 
     // The plots are drawn as vector text and lines: their titles and legends read back.
-    const QString third = text.words(2).join(u'\n');
+    const QString third = text.words(ReportDocument::TrendsPage).join(u'\n');
     for (const char* title :
          {"Voltage (V)", "Current (A)", "Total active power TKW (kW)", "Total power factor PF"})
         QVERIFY2(third.contains(QLatin1String(title)), qPrintable(third));
 }
 
-// The numbers written on page 3 from the line holding `title` to the one holding `next` (the
-// value axis of that plot; its time axis reads "10:01", no number).
+// The numbers written on the trends page from the line holding `title` to the one holding `next`
+// (the value axis of that plot; its time axis reads "10:01", no number).
 static QList<double> axisNumbers(const PdfText& text, const QString& title, const QString& next) {
     QList<double> out;
     bool inside = false;
-    for (const QString& line : text.words(2)) {
+    for (const QString& line : text.words(ReportDocument::TrendsPage)) {
         if (line.contains(title))
             inside = true;
         else if (!next.isEmpty() && line.contains(next))
@@ -111,12 +128,12 @@ void ReportDocumentTest::aSteadyQuantityIsPlottedCloseAroundItsValue() {
     const QString pf = QStringLiteral("Total power factor PF");
 
     const QList<double> kw = axisNumbers(text, power, pf);
-    QVERIFY2(kw.size() >= 2, qPrintable(text.pages.value(2)));
+    QVERIFY2(kw.size() >= 2, qPrintable(text.pages.value(ReportDocument::TrendsPage)));
     for (const double v : kw)
         QVERIFY2(v > 5 && v < 6, qPrintable(QString::number(v)));
     // A power factor is never drawn on a scale that goes beyond 1.
     const QList<double> factor = axisNumbers(text, pf, QString());
-    QVERIFY2(factor.size() >= 2, qPrintable(text.pages.value(2)));
+    QVERIFY2(factor.size() >= 2, qPrintable(text.pages.value(ReportDocument::TrendsPage)));
     for (const double v : factor)
         QVERIFY2(v > 0.8 && v < 1, qPrintable(QString::number(v)));
 }

@@ -103,16 +103,33 @@ void ReportWindowTest::savePdfWritesTheReportWhereTheUserChose() {
     window->setSourceName(QStringLiteral("site.tlg"));
     ReportWindow* report = openReport(*window);
     QVERIFY(report);
+    // The site data typed into the window's fields, and a demand block chosen.
+    const std::pair<QLineEdit*, const char*> typed[] = {{&report->siteField(), "Plant 2, Hall B"},
+                                                        {&report->clientField(), "ACME Metals"},
+                                                        {&report->operatorField(), "J. Doe"},
+                                                        {&report->notesField(), "Feeder 3"}};
+    for (const auto& [field, text] : typed) {
+        QVERIFY(!field->accessibleName().isEmpty());
+        field->setText(QLatin1String(text));
+        emit field->editingFinished();
+    }
+    report->blockBox().setCurrentIndex(report->blockBox().findText(QStringLiteral("30")));
+    emit report->blockBox().activated(report->blockBox().currentIndex());
+    QCOMPARE(report->document().result().quality.demand.blockMinutes, 30);
     // A name without an extension gets ".pdf".
     f_->ui.saveAnswers.enqueue(out_.filePath(QStringLiteral("site-report")));
     report->toolbarAction(QStringLiteral("SavePdf"))->trigger();
     const QString pdf = out_.filePath(QStringLiteral("site-report.pdf"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf) && QFile(pdf).size() > 1000, 20000);
     QTRY_VERIFY(PdfText::read(pdf).pages.size() == ReportDocument::PageCount);
-    const QStringList words = PdfText::read(pdf).words(0);
-    QVERIFY2(words.contains(QStringLiteral("Source site.tlg")), qPrintable(words.join('\n')));
-    QVERIFY(words.contains(QStringLiteral("Voltage V1 within \u00b110 % of 230 V: 100.0 % of 2 "
-                                          "samples with a readable value (1 left out)")));
+    const PdfText text = PdfText::read(pdf);
+    const QStringList cover = text.words(ReportDocument::CoverPage);
+    for (const char* line : {"Plant 2, Hall B", "Site Plant 2, Hall B", "Client ACME Metals",
+                             "Operator J. Doe", "Notes Feeder 3", "Source site.tlg"})
+        QVERIFY2(cover.contains(QLatin1String(line)), qPrintable(cover.join('\n')));
+    QVERIFY(text.words(ReportDocument::StatisticsPage)
+                .contains(QStringLiteral("Voltage V1 within \u00b110 % of 230 V: 100.0 % of 2 "
+                                         "samples with a readable value (1 left out)")));
     QVERIFY(f_->ui.messages.isEmpty());
 
     // A file that cannot be written is told.
@@ -179,8 +196,12 @@ void ReportWindowTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     QVERIFY(list->toolbarAction(QStringLiteral("Report")));
     f_->session->PcIntervalMs = 5000;
     f_->session->liveReading.V1 = 2305;
-    f_->session->liveReading.TKW = 123000; // 12.3 k
+    // 5.3899 kW in the second sample: the list's cell rounds it to "5.4 k", the report must not.
+    const float kw[] = {53000, 53899, 53500};
+    QList<QDateTime> taken;
     for (int i = 0; i < 3; ++i) {
+        f_->session->liveReading.TKW = kw[i];
+        taken << f_->clock;
         RecordingFixture::sample(recorder);
         f_->clock = f_->clock.addSecs(5);
     }
@@ -192,7 +213,8 @@ void ReportWindowTest::realTimeListReportsItsRowsAsItsSavedFileWould() {
     QCOMPARE(figures.source, QStringLiteral("real-time list"));
     QCOMPARE(*figures.intervalSeconds, 5.0);
     QCOMPARE(figures.quantities[V1].summary->mean, 230.5);
-    QCOMPARE(*figures.peakKw, 12.3); // the list's " k" read in kilo-units
+    QCOMPARE(*figures.peakKw, 5.3899); // the reading itself, not the list's "5.4 k"
+    QCOMPARE(figures.peakTime->toMSecsSinceEpoch(), taken[1].toMSecsSinceEpoch());
 
     // The same table as the list's saved file reads back as.
     const QString path = out_.filePath(QStringLiteral("list.tlg"));
