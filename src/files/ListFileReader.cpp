@@ -93,6 +93,15 @@ qsizetype countLines(QByteArrayView bytes) {
     return lf > 0 ? lf : countOf(bytes, '\r');
 }
 
+// True when the bytes hold nothing but white space (blanks, tabs, line ends), looked at without
+// a copy of the file.
+bool onlyBlanks(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
+    return true;
+}
+
 bool isAscii(QByteArrayView bytes) {
     // Word by word: a file of megabytes is checked in a fraction of a millisecond.
     const char* at = bytes.data();
@@ -147,7 +156,7 @@ ListFileReader::Reading::Reading(const QString& path) : shownPath_(QDir::toNativ
         result_.errorLine = 1;
         return;
     }
-    if (bytes_.trimmed().isEmpty()) {
+    if (onlyBlanks(bytes_)) {
         result_.ok = true;
         result_.empty = true;
         result_.note = QStringLiteral("%1 is empty: it holds no list.").arg(shownPath_);
@@ -155,7 +164,8 @@ ListFileReader::Reading::Reading(const QString& path) : shownPath_(QDir::toNativ
     }
     done_ = false;
     end_ = bytes_.size();
-    const qsizetype expectedRows = qMax<qsizetype>(0, countLines(bytes_) - 1);
+    lines_ = countLines(bytes_);
+    const qsizetype expectedRows = qMax<qsizetype>(0, lines_ - 1);
     RecordTable& table = result_.table;
     shared_ = isAscii(bytes_) && end_ < qsizetype(std::numeric_limits<quint32>::max() / 2);
     if (!shared_) {
@@ -233,6 +243,23 @@ void ListFileReader::Reading::mapLine(const LineCut& cut, int n) {
     }
 }
 
+RecordTable ListFileReader::Reading::takeRecords() {
+    RecordTable taken = std::move(result_.table);
+    RecordTable& left = result_.table;
+    left.wireType = taken.wireType;
+    left.dateTime = taken.dateTime;
+    left.interval = taken.interval;
+    if (shared_) {
+        for (TextCells& page : left.pages)
+            page.shareBuffer(bytes_);
+        left.rowTimes.shareBuffer(bytes_);
+    } else {
+        left.pages = {};
+        left.rowTimes = {};
+    }
+    return taken;
+}
+
 void ListFileReader::Reading::takeHead() {
     if (headTaken_)
         return;
@@ -245,7 +272,7 @@ void ListFileReader::Reading::takeHead() {
 
 void ListFileReader::Reading::finish() {
     takeHead();
-    if (result_.table.recordCount() == 0)
+    if (records_ == 0)
         result_.note = QStringLiteral("%1 holds no records.").arg(shownPath_);
     result_.ok = true;
     done_ = true;
@@ -295,13 +322,14 @@ bool ListFileReader::Reading::readMore(int records) {
                                     .arg(shownPath_)
                                     .arg(cut.count)
                                     .arg(fieldsNeeded(kind))
-                                    .arg(result_.table.recordCount());
+                                    .arg(records_);
                 at_ = lineEnd - base;
                 done_ = true;
                 return false;
             }
             const int n = lineNumber_ - firstTableLine_ + 1;
             mapLine(cut, n);
+            ++records_;
             // A ".mes" file's head is its header row and first record.
             if (n == 1 && kind == Kind::Mes)
                 head_ << QByteArrayView(at, length);

@@ -44,6 +44,11 @@ public:
         // Reads up to `records` more records into result().table; false once the file has been
         // read to its end or reading stopped (result() then says how).
         bool readMore(int records);
+        // The table of the records read since the last call (all of them the first time), with
+        // the header texts; they leave result().table, so that a window showing a long file
+        // holds the only copy of its cells' places.
+        RecordTable takeRecords();
+        int recordsRead() const { return records_; }
         bool done() const { return done_; }
         // The header texts are in result().table once the head has been read (at the latest
         // with the first record).
@@ -52,6 +57,8 @@ public:
         // Bytes of the file read so far, and in all.
         qsizetype bytesRead() const { return at_; }
         qsizetype byteCount() const { return end_; }
+        // Lines of the file, by its line ends.
+        qsizetype lineCount() const { return lines_; }
 
         struct LineCut; // a table line cut at its tabs
 
@@ -65,12 +72,14 @@ public:
         QByteArray bytes_; // the file, then the record numbers' texts when the file is shared
         qsizetype at_ = 0;
         qsizetype end_ = 0;
+        qsizetype lines_ = 0;
         int lineNumber_ = 0;
         int firstTableLine_ = 6; // title lines come before the header row, except in a ".mes"
         QList<QByteArrayView> head_;
         bool headTaken_ = false;
         bool shared_ = false;
         bool done_ = false;
+        int records_ = 0;
         QList<quint32> numberAt_; // where record number n's text starts, for n = 1, 2, ...
         quint32 emptyAt_ = 0;     // an empty cell: a tab alone
     };

@@ -71,3 +71,6 @@ private:
     QList<Span> spans_;
     bool ascii_ = true;
 };
+
+// Places are plain numbers: lists of them are copied and grown as bytes.
+Q_DECLARE_TYPEINFO(TextCells::Span, Q_PRIMITIVE_TYPE);

@@ -47,7 +47,6 @@ public:
     StepwiseRead(Session& session, FileListFrm& window,
                  std::unique_ptr<ListFileReader::Reading> reading)
         : QObject(&window), session_(session), window_(window), reading_(std::move(reading)) {
-        shown_ = reading_->result().table.recordCount();
         window_.showReading(percentRead(*reading_));
         timer_.setSingleShot(true);
         timer_.setInterval(0);
@@ -58,9 +57,7 @@ public:
 private:
     void step() {
         reading_->readMore(StepRecords);
-        const RecordTable& table = reading_->result().table;
-        window_.appendRecords(table, shown_);
-        shown_ = table.recordCount();
+        window_.appendRecords(reading_->takeRecords());
         if (!reading_->done()) {
             window_.showReading(percentRead(*reading_));
             timer_.start();
@@ -75,7 +72,6 @@ private:
     FileListFrm& window_;
     std::unique_ptr<ListFileReader::Reading> reading_;
     QTimer timer_;
-    int shown_ = 0;
 };
 
 } // namespace
@@ -84,7 +80,10 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
                                           const QString& path) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto reading = std::make_unique<ListFileReader::Reading>(path);
-    reading->readMore(FirstStepRecords);
+    // A list of the recording's own length is shown whole at once; a longer one from its first
+    // step on, so that its window comes up at once too.
+    reading->readMore(reading->lineCount() <= FirstStepRecords + 6 ? FirstStepRecords
+                                                                    : StepRecords);
     const ListFileReader::Result& read = reading->result();
     // Nothing to show: no window, only the reason.
     const bool unreadable =
@@ -97,7 +96,7 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
                 old->close();
         }
         window = new FileListFrm(session, mainWindow);
-        window->setTable(read.table);
+        window->setTable(reading->takeRecords());
         // A ".mes" file holds real-time list rows: units, or kilo-units marked " k".
         window->setCsvSource(read.header.format == ListHeader::Format::DataList
                                  ? TableKind::Logger

@@ -297,16 +297,10 @@ void RecordTableWindow::setTable(const RecordTable& table) {
     rowTimes_ = table.rowTimes;
 }
 
-void RecordTableWindow::appendRecords(const RecordTable& table, int first) {
-    const int count = table.recordCount() - first;
-    if (first < 0 || count <= 0)
-        return;
+void RecordTableWindow::appendRecords(const RecordTable& table) {
     for (int page = 0; page < RecordTable::PageCount; ++page)
-        grids_[page]->cells().appendRows(
-            table.pages[page].mid(RecordTable::cellIndex(first, 0),
-                                  qsizetype(count) * RecordTable::ColumnCount));
-    if (table.hasRowTimes())
-        rowTimes_.appendAll(table.rowTimes.mid(qsizetype(first) * 2, qsizetype(count) * 2));
+        grids_[page]->cells().appendRows(table.pages[page]);
+    rowTimes_.appendAll(table.rowTimes);
 }
 
 void RecordTableWindow::showReading(int percent) {

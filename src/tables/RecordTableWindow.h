@@ -40,8 +40,8 @@ public:
 
     // Header texts and rows; replaces what the window showed.
     void setTable(const RecordTable& table);
-    // Records `first` .. of `table` below the rows shown: a long file read a part at a time.
-    void appendRecords(const RecordTable& table, int first);
+    // The records of `table` below the rows shown: a long file read a part at a time.
+    void appendRecords(const RecordTable& table);
     // While a file is read into the window: its progress bar shows how much of it, `percent`,
     // and the toolbar waits for the whole table. Ended by endReading().
     void showReading(int percent);
