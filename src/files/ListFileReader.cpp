@@ -10,20 +10,18 @@
 #include <limits>
 
 // One table line cut at its tabs: where each of its first fields ends (at its tab or at the line
-// end), and how many fields it has. One pass finds the line end, the tabs and whether every byte
-// is ASCII: fields are a few bytes each, so a plain loop beats a library search per field.
+// end), and how many fields it has. One pass finds the line end and the tabs: fields are a few
+// bytes each, so a plain loop beats a library search per field.
 struct ListFileReader::Reading::LineCut {
     static constexpr int Kept = 34; // the most fields a layout uses
     const char* line = nullptr;
     std::array<const char*, Kept> ends{};
     int count = 0;
-    bool ascii = true;
 
     // Cuts the line that starts at `text` and returns its end (the first CR or LF, or `end`).
     const char* split(const char* text, const char* end) {
         line = text;
         count = 0;
-        unsigned char any = 0;
         const char* at = text;
         for (; at < end; ++at) {
             const auto c = static_cast<unsigned char>(*at);
@@ -34,12 +32,10 @@ struct ListFileReader::Reading::LineCut {
             } else if (c == '\n' || c == '\r') {
                 break;
             }
-            any |= c;
         }
         if (count < Kept)
             ends[std::size_t(count)] = at;
         ++count;
-        ascii = any < 0x80;
         return at;
     }
     const char* begin(int i) const { return i == 0 ? line : ends[std::size_t(i - 1)] + 1; }
@@ -87,10 +83,17 @@ bool onlyBlankLinesFrom(const char* at, const char* end) {
     return true;
 }
 
-// The lines of a file by its line ends: LF (alone or after CR), else CR.
+// The line ends of a file: LF (alone or after CR) and CR alone, mixed as they may be.
 qsizetype countLines(QByteArrayView bytes) {
-    const qsizetype lf = countOf(bytes, '\n');
-    return lf > 0 ? lf : countOf(bytes, '\r');
+    qsizetype crAlone = 0;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '\r', std::size_t(end - at))))) {
+        ++at;
+        if (at == end || *at != '\n')
+            ++crAlone;
+    }
+    return countOf(bytes, '\n') + crAlone;
 }
 
 // True when the bytes hold nothing but white space (blanks, tabs, line ends), looked at without
@@ -146,7 +149,8 @@ ListFileReader::Reading::Reading(const QString& path) : shownPath_(QDir::toNativ
     QFile file(path);
     done_ = true;
     if (!file.open(QIODevice::ReadOnly)) {
-        result_.error = QStringLiteral("%1 cannot be opened: %2").arg(shownPath_, file.errorString());
+        result_.error =
+            QStringLiteral("%1 cannot be opened: %2").arg(shownPath_, file.errorString());
         return;
     }
     // List files are at most some tens of megabytes: one read, then the lines are cut in place.

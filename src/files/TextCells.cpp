@@ -219,8 +219,8 @@ void TextCells::appendLineLatin1To(qsizetype first, qsizetype count, QByteArray&
     };
     bool contiguous = ascii_;
     for (qsizetype i = first; contiguous && i + 1 < first + count; ++i)
-        contiguous = spans_[i].start + spans_[i].size + 1 == spans_[i + 1].start &&
-                     tabAfter(spans_[i]);
+        contiguous =
+            spans_[i].start + spans_[i].size + 1 == spans_[i + 1].start && tabAfter(spans_[i]);
     const Span last = spans_[first + count - 1];
     if (contiguous && tabAfter(last)) {
         const quint32 start = spans_[first].start;

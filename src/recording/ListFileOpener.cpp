@@ -83,11 +83,10 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
     // A list of the recording's own length is shown whole at once; a longer one from its first
     // step on, so that its window comes up at once too.
     reading->readMore(reading->lineCount() <= FirstStepRecords + 6 ? FirstStepRecords
-                                                                    : StepRecords);
+                                                                   : StepRecords);
     const ListFileReader::Result& read = reading->result();
     // Nothing to show: no window, only the reason.
-    const bool unreadable =
-        reading->done() && ((!read.ok && read.errorLine == 0) || read.empty);
+    const bool unreadable = reading->done() && ((!read.ok && read.errorLine == 0) || read.empty);
 
     FileListFrm* window = nullptr;
     if (!unreadable) {
