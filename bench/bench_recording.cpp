@@ -1,7 +1,9 @@
 // Costs of the real-time list at its full size (10000 samples), each beside a floor measured in
 // the same run on the same machine:
-//   open a 10001-row RealTimeList file into FileListFrm   vs  read the file and split at tabs
+//   open a 10001-row RealTimeList or DataList file into FileListFrm  vs  read it, split at tabs
+//   open a 100000-record list, read on from the event loop            vs  the same, bare
 //   write the ".mes" file / save the list data file       vs  write the same bytes in a loop
+//                                                             (its bytes synced outside the timing)
 //   append rows 9900..9999 of a list                      vs  append rows 100..199
 //   peak memory with a full list                           vs  peak memory before the list
 // Each figure and its floor are measured in turns (floor, figure, floor, figure, ...) so that a
@@ -30,6 +32,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -79,10 +84,20 @@ template <typename F> double cpuMs(F&& f) {
 #endif
 }
 
+// Named steps for a profiler's look: their callees are what opening and writing cost.
+[[gnu::noinline]] void profileOpen(Session& session, const QString& path) {
+    ListFileOpener::OpenListFile(session, nullptr, path);
+    QCoreApplication::processEvents();
+}
+
+[[gnu::noinline]] void profileWrite(const QString& path, const GridModel& grid) {
+    ListFileWriter::WriteMesFile(path, grid);
+}
+
 constexpr int Turns = 9;
 
 void report(const char* what, double value, const char* unit, double floor, double goal) {
-    std::printf("%-46s %9.2f %s   floor %9.2f %s   ratio %5.2f   (goal <= %.0fx)\n", what, value,
+    std::printf("%-46s %9.2f %s   floor %9.2f %s   ratio %5.2f   (goal <= %.1fx)\n", what, value,
                 unit, floor, unit, value / floor, goal);
 }
 
@@ -213,9 +228,20 @@ int main(int argc, char** argv) {
         }
         out.close();
     };
+    // A file written and synced waits for the disk; what an earlier write left unwritten goes
+    // with it, and is not what that file costs.
+    auto syncBare = [&] {
+        QFile out(dir.filePath(QStringLiteral("bare.tlg")));
+        if (out.open(QIODevice::ReadWrite)) {
+#ifdef Q_OS_UNIX
+            ::fsync(out.handle());
+#endif
+        }
+    };
     std::vector<double> mesTurns, tlgTurns, bareWriteTurns;
     for (int turn = 0; turn < Turns; ++turn) {
         bareWriteTurns.push_back(timeMs(bareWrite));
+        syncBare(); // the floor's bytes reach the disk outside the timing, not in the next sync
         mesTurns.push_back(timeMs([&] { ListFileWriter::WriteMesFile(mesPath, grid); }));
         tlgTurns.push_back(timeMs([&] {
             ListFileWriter::WriteRealTimeList(tlgPath, grid, QStringLiteral("3P4W"), 1000);
@@ -223,8 +249,8 @@ int main(int argc, char** argv) {
     }
 
     // Reading: FileListFrm filled from the file against reading it and splitting at tabs.
-    auto bareRead = [&] {
-        QFile in(tlgPath);
+    auto bareReadOf = [&](const QString& path) {
+        QFile in(path);
         in.open(QIODevice::ReadOnly);
         qsizetype fields = 0;
         while (!in.atEnd()) {
@@ -234,6 +260,10 @@ int main(int argc, char** argv) {
         if (fields == 0)
             std::printf("nothing read\n");
     };
+    auto bareRead = [&] { bareReadOf(tlgPath); };
+    // The same records as a DataList file, as a record table window saves them.
+    const QString dataListPath = dir.filePath(QStringLiteral("bench-data.tlg"));
+    ListFileWriter::WriteDataList(dataListPath, ListFileReader::OpenListFile(tlgPath).table);
     if (qEnvironmentVariableIsSet("BENCH_PARTS")) {
         ListFileReader::Result parsed;
         std::printf("parts: read %.2f ms\n",
@@ -286,25 +316,107 @@ int main(int argc, char** argv) {
                         out.write(tlgBytes);
                         out.commit();
                     }));
+        {
+            std::vector<double> afterBare, afterMes, savedBare;
+            for (int i = 0; i < 9; ++i) {
+                bareWrite();
+                afterBare.push_back(timeMs([&] { ListFileWriter::WriteMesFile(mesPath, grid); }));
+                afterMes.push_back(timeMs([&] { ListFileWriter::WriteMesFile(mesPath, grid); }));
+                savedBare.push_back(timeMs([&] {
+                    QSaveFile out(dir.filePath(QStringLiteral("bare-saved.tlg")));
+                    out.open(QIODevice::WriteOnly);
+                    for (const QByteArray& line : lines) {
+                        out.write(line);
+                        out.write("\n", 1);
+                    }
+                    out.commit();
+                }));
+            }
+            std::printf("parts: .mes after a bare write %.2f ms, after a .mes %.2f ms; bare loop "
+                        "through QSaveFile %.2f ms\n",
+                        median(afterBare), median(afterMes), median(savedBare));
+        }
         std::printf("parts: plain QFile of ready bytes %.2f ms\n", bestMs(5, [&] {
                         QFile out(mesPath);
                         out.open(QIODevice::WriteOnly);
                         out.write(tlgBytes);
                     }));
         delete w;
+        w = nullptr;
+        std::vector<double> makeT, fillT, showT, eventsT, closeT;
+        for (int i = 0; i < 7; ++i) {
+            makeT.push_back(timeMs([&] { w = new FileListFrm(session); }));
+            fillT.push_back(timeMs([&] { w->setTable(parsed.table); }));
+            showT.push_back(timeMs([&] { w->show(); }));
+            eventsT.push_back(timeMs([&] { QCoreApplication::processEvents(); }));
+            closeT.push_back(timeMs([&] {
+                w->close();
+                QCoreApplication::processEvents();
+            }));
+        }
+        std::printf("parts: make %.2f fill %.2f show %.2f events %.2f close %.2f ms\n",
+                    median(makeT), median(fillT), median(showT), median(eventsT), median(closeT));
     }
     FileListFrm* shown = nullptr;
-    std::vector<double> openTurns, bareReadTurns;
+    if (qEnvironmentVariableIsSet("BENCH_PROFILE")) { // for a profiler's look at open and write
+        for (int i = 0; i < 100; ++i) {
+            profileOpen(session, tlgPath);
+            profileWrite(mesPath, grid);
+        }
+        return 0;
+    }
+    // Opened, shown and drawn; a list longer than the recording's own reads on from the event
+    // loop, which is turned until the window holds all of it. Returns the longest turn.
+    double firstTurn = 0;
+    auto openWhole = [&](const QString& path) {
+        double longest = 0;
+        QElapsedTimer t;
+        t.start();
+        shown = ListFileOpener::OpenListFile(session, nullptr, path);
+        QCoreApplication::processEvents();
+        firstTurn = t.nsecsElapsed() / 1e6;
+        while (shown && shown->isReading()) {
+            t.restart();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            longest = std::max(longest, t.nsecsElapsed() / 1e6);
+        }
+        return longest;
+    };
+    std::vector<double> openTurns, bareReadTurns, openDataTurns, bareDataTurns;
     for (int turn = 0; turn < Turns; ++turn) {
         bareReadTurns.push_back(timeMs(bareRead));
         // Opening again closes the window of the turn before, as it does for the user.
-        openTurns.push_back(timeMs([&] {
-            shown = ListFileOpener::OpenListFile(session, nullptr, tlgPath);
-            QCoreApplication::processEvents();
-        }));
+        openTurns.push_back(timeMs([&] { openWhole(tlgPath); }));
+        bareDataTurns.push_back(timeMs([&] { bareReadOf(dataListPath); }));
+        openDataTurns.push_back(timeMs([&] { openWhole(dataListPath); }));
     }
     if (!shown || shown->recordCount() != PcRecorder::RolloverSamples)
         std::printf("FileListFrm holds %d records\n", shown ? shown->recordCount() : -1);
+
+    // A list of 100000 records: the title lines and header row, then the list's records ten
+    // times over (the reader numbers records itself).
+    const QString longPath = dir.filePath(QStringLiteral("long.tlg"));
+    constexpr int LongRecords = 10 * PcRecorder::RolloverSamples;
+    {
+        qsizetype headEnd = 0;
+        for (int i = 0; i < 6; ++i)
+            headEnd = tlgBytes.indexOf('\n', headEnd) + 1;
+        QByteArray longBytes = tlgBytes.left(headEnd);
+        for (int k = 0; k < LongRecords / PcRecorder::RolloverSamples; ++k)
+            longBytes += tlgBytes.mid(headEnd);
+        QFile out(longPath);
+        out.open(QIODevice::WriteOnly);
+        out.write(longBytes);
+    }
+    std::vector<double> longTurns, longestTurns, firstTurns, bareLongTurns;
+    for (int turn = 0; turn < 3; ++turn) {
+        bareLongTurns.push_back(timeMs([&] { bareReadOf(longPath); }));
+        longTurns.push_back(timeMs([&] { longestTurns.push_back(openWhole(longPath)); }));
+        firstTurns.push_back(firstTurn);
+    }
+    if (!shown || shown->recordCount() != LongRecords)
+        std::printf("FileListFrm holds %d records of the long list\n",
+                    shown ? shown->recordCount() : -1);
 
     std::printf("Real-time list of %d rows (%lld bytes as a list data file)\n\n", grid.gridRows(),
                 static_cast<long long>(tlgBytes.size()));
@@ -312,10 +424,18 @@ int main(int argc, char** argv) {
                 "over %d lists\n",
                 Turns, Lists);
     report("open RealTimeList file into FileListFrm", median(openTurns), "ms",
-           median(bareReadTurns), 3);
-    report("write the .mes file", median(mesTurns), "ms", median(bareWriteTurns), 2);
+           median(bareReadTurns), 1.3);
+    report("open DataList file into FileListFrm", median(openDataTurns), "ms",
+           median(bareDataTurns), 1.3);
+    report("write the .mes file", median(mesTurns), "ms", median(bareWriteTurns), 1.5);
     report("save the list as a RealTimeList file", median(tlgTurns), "ms", median(bareWriteTurns),
-           2);
+           1.5);
+    std::printf("%-46s %9.2f ms   floor %9.2f ms   ratio %5.2f\n",
+                "open a 100000-record list, in steps", median(longTurns), median(bareLongTurns),
+                median(longTurns) / median(bareLongTurns));
+    std::printf("%-46s %9.2f ms   then each turn at most %.2f ms\n",
+                "  window shown with its first records after", median(firstTurns),
+                median(longestTurns));
     report("append rows 9900..9999 (vs 100..199)", median(late), "us", median(early), 1);
     std::printf("%-46s %9.3f ms   floor %9.3f ms   ratio %5.2f   (goal < 0.5 ms a row)\n",
                 "one recorded row drawn, CPU (vs bare view)", median(rowTurns),

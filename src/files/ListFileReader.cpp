@@ -4,102 +4,47 @@
 
 #include <QDir>
 #include <QFile>
-#include <QVarLengthArray>
+#include <array>
 #include <charconv>
 #include <cstring>
-#include <span>
+#include <limits>
 
-namespace {
-
-// One line cut at its tabs, as byte ranges of the file's text.
-struct Fields {
-    QVarLengthArray<const char*, 40> begin;
-    QVarLengthArray<qsizetype, 40> size;
-    bool ascii = true;
+// One table line cut at its tabs: where each of its first fields ends (at its tab or at the line
+// end), and how many fields it has. One pass finds the line end and the tabs: fields are a few
+// bytes each, so a plain loop beats a library search per field.
+struct ListFileReader::Reading::LineCut {
+    static constexpr int Kept = 34; // the most fields a layout uses
+    const char* line = nullptr;
+    std::array<const char*, Kept> ends{};
+    int count = 0;
 
     // Cuts the line that starts at `text` and returns its end (the first CR or LF, or `end`).
-    // One pass finds the line end, the tabs and whether every byte is ASCII: fields are a few
-    // bytes each, so a plain loop beats a library search per field.
     const char* split(const char* text, const char* end) {
-        begin.clear();
-        size.clear();
-        unsigned char any = 0;
-        const char* start = text;
+        line = text;
+        count = 0;
         const char* at = text;
         for (; at < end; ++at) {
             const auto c = static_cast<unsigned char>(*at);
             if (c == '\t') {
-                begin.append(start);
-                size.append(at - start);
-                start = at + 1;
+                if (count < Kept)
+                    ends[std::size_t(count)] = at;
+                ++count;
             } else if (c == '\n' || c == '\r') {
                 break;
             }
-            any |= c;
         }
-        begin.append(start);
-        size.append(at - start);
-        ascii = any < 0x80;
+        if (count < Kept)
+            ends[std::size_t(count)] = at;
+        ++count;
         return at;
     }
-    qsizetype count() const { return begin.size(); }
-    // Fields first..last as one cell each (the bytes between them are tabs, so this is one copy).
-    void to(TextCells& cells, qsizetype first, qsizetype last) const {
-        if (ascii)
-            cells.appendAsciiFields(
-                begin[first], std::span(size.constData() + first, std::size_t(last - first + 1)));
-        else
-            cells.appendFieldsLatin1(begin[first], begin[last] + size[last] - begin[first]);
-    }
+    const char* begin(int i) const { return i == 0 ? line : ends[std::size_t(i - 1)] + 1; }
 };
-
-// The record number written as text into a page row.
-class RecordNumber {
-public:
-    explicit RecordNumber(int n) {
-        size_ = std::to_chars(text_, text_ + sizeof text_, n).ptr - text_;
-    }
-    void to(TextCells& cells) const { cells.appendLatin1(text_, size_); }
-
-private:
-    char text_[16];
-    qsizetype size_ = 0;
-};
-
-// DataList lines: U1 complete (number included), then U2, U3 and UT without their numbers.
-void mapDataList(const Fields& f, int n, RecordTable::Pages& pages) {
-    const RecordNumber number(n);
-    f.to(pages[RecordTable::U1], 0, 8);
-    number.to(pages[RecordTable::U2]);
-    f.to(pages[RecordTable::U2], 9, 16);
-    number.to(pages[RecordTable::U3]);
-    f.to(pages[RecordTable::U3], 17, 24);
-    number.to(pages[RecordTable::UT]);
-    f.to(pages[RecordTable::UT], 25, 31);
-    pages[RecordTable::UT].appendEmpty();
-}
-
-// RealTimeList lines: number, date and time, then the three phases and the totals.
-void mapRealTimeList(const Fields& f, int n, RecordTable& table) {
-    RecordTable::Pages& pages = table.pages;
-    f.to(table.rowTimes, 1, 2);
-    const RecordNumber number(n);
-    for (int page = RecordTable::U1; page <= RecordTable::U3; ++page) {
-        number.to(pages[page]);
-        f.to(pages[page], 3 + 8 * page, 10 + 8 * page);
-    }
-    number.to(pages[RecordTable::UT]);
-    f.to(pages[RecordTable::UT], 27, 33);
-    pages[RecordTable::UT].appendEmpty();
-}
-
-} // namespace
-
-int ListFileReader::fieldsNeeded(Kind kind) {
-    return kind == Kind::DataList ? 32 : 34;
-}
 
 namespace {
+
+using Cut = ListFileReader::Reading::LineCut;
+
 // The end of the line that starts at `at`: the first CR or LF.
 const char* lineEndFrom(const char* at, const char* end) {
     while (at < end && *at != '\n' && *at != '\r')
@@ -118,9 +63,9 @@ const char* nextLineFrom(const char* lineEnd, const char* end) {
 
 // How often `c` occurs in `bytes`, by memchr: many times faster than a byte loop on a file of
 // megabytes with a line end every couple of hundred bytes.
-qsizetype countOf(const QByteArray& bytes, char c) {
+qsizetype countOf(QByteArrayView bytes, char c) {
     qsizetype n = 0;
-    const char* at = bytes.constData();
+    const char* at = bytes.data();
     const char* const end = at + bytes.size();
     while ((at = static_cast<const char*>(std::memchr(at, c, std::size_t(end - at))))) {
         ++n;
@@ -138,100 +83,268 @@ bool onlyBlankLinesFrom(const char* at, const char* end) {
     return true;
 }
 
-// The lines of a file by its line ends: LF (alone or after CR), else CR.
-qsizetype countLines(const QByteArray& bytes) {
-    const qsizetype lf = countOf(bytes, '\n');
-    return lf > 0 ? lf : countOf(bytes, '\r');
+// The line ends of a file: LF (alone or after CR) and CR alone, mixed as they may be.
+qsizetype countLines(QByteArrayView bytes) {
+    qsizetype crAlone = 0;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '\r', std::size_t(end - at))))) {
+        ++at;
+        if (at == end || *at != '\n')
+            ++crAlone;
+    }
+    return countOf(bytes, '\n') + crAlone;
 }
+
+// True when the bytes hold nothing but white space (blanks, tabs, line ends), looked at without
+// a copy of the file.
+bool onlyBlanks(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
+    return true;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    // Word by word: a file of megabytes is checked in a fraction of a millisecond.
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    quint64 any = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, 8);
+        any |= word;
+    }
+    for (; at < end; ++at)
+        any |= static_cast<unsigned char>(*at);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+// Fields first..last of a line as copied cells (a non-ASCII file's cells are kept as UTF-8).
+void copyFields(const Cut& cut, int first, int last, TextCells& cells) {
+    const char* const from = cut.begin(first);
+    cells.appendFieldsLatin1(from, cut.ends[std::size_t(last)] - from);
+}
+
+void copyNumber(int n, TextCells& cells) {
+    char text[16];
+    const auto size = std::to_chars(text, text + sizeof text, n).ptr - text;
+    cells.appendLatin1(text, size);
+}
+
 } // namespace
 
-ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
-    Result result;
-    const QString shownPath = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("%1 cannot be opened: %2").arg(shownPath, file.errorString());
-        return result;
-    }
+int ListFileReader::fieldsNeeded(Kind kind) {
+    return kind == Kind::DataList ? 32 : 34;
+}
 
-    // List files are at most a few megabytes: one read, then the lines are cut in place.
-    const QByteArray bytes = file.readAll();
+ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
+    Reading reading(path);
+    while (reading.readMore(std::numeric_limits<int>::max())) {
+    }
+    return reading.result();
+}
+
+ListFileReader::Reading::Reading(const QString& path) : shownPath_(QDir::toNativeSeparators(path)) {
+    QFile file(path);
+    done_ = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result_.error =
+            QStringLiteral("%1 cannot be opened: %2").arg(shownPath_, file.errorString());
+        return;
+    }
+    // List files are at most some tens of megabytes: one read, then the lines are cut in place.
+    bytes_ = file.readAll();
     if (file.error() != QFile::NoError) {
-        result.error = QStringLiteral("Reading %1 failed: %2").arg(shownPath, file.errorString());
-        result.errorLine = 1;
-        return result;
+        result_.error = QStringLiteral("Reading %1 failed: %2").arg(shownPath_, file.errorString());
+        result_.errorLine = 1;
+        return;
     }
-    const char* at = bytes.constData();
-    const char* const end = at + bytes.size();
-    if (bytes.trimmed().isEmpty()) {
-        result.ok = true;
-        result.empty = true;
-        result.note = QStringLiteral("%1 is empty: it holds no list.").arg(shownPath);
-        return result;
+    if (onlyBlanks(bytes_)) {
+        result_.ok = true;
+        result_.empty = true;
+        result_.note = QStringLiteral("%1 is empty: it holds no list.").arg(shownPath_);
+        return;
     }
-    Fields fields;
-    // Line 0 and the title lines, or for a ".mes" file its header row and first record: what the
-    // header reader needs, and the texts the table carries.
-    QList<QByteArrayView> head;
-    auto takeHead = [&result, &head] {
-        result.header = ListHeader::read(head);
-        result.table.wireType = result.header.wireType;
-        result.table.dateTime = result.header.dateTime;
-        result.table.interval = result.header.interval;
+    done_ = false;
+    end_ = bytes_.size();
+    lines_ = countLines(bytes_);
+    const qsizetype expectedRows = qMax<qsizetype>(0, lines_ - 1);
+    RecordTable& table = result_.table;
+    shared_ = isAscii(bytes_) && end_ < qsizetype(std::numeric_limits<quint32>::max() / 2);
+    if (!shared_) {
+        for (TextCells& page : table.pages)
+            page.reserve(expectedRows * RecordTable::ColumnCount, end_ / 3 + 64);
+        return;
+    }
+    // The record numbers' texts (the pages show their own numbers), and an empty cell, go after
+    // the file's bytes, so that every cell of the table is a place in one buffer.
+    const qsizetype numbers = expectedRows + 1; // a last line may have no line end
+    emptyAt_ = quint32(bytes_.size());
+    bytes_.reserve(bytes_.size() + 1 + numbers * 8);
+    bytes_.append('\t');
+    numberAt_.reserve(numbers);
+    char text[16];
+    for (qsizetype n = 1; n <= numbers; ++n) {
+        numberAt_.append(quint32(bytes_.size()));
+        const auto size = std::to_chars(text, text + sizeof text, n).ptr - text;
+        bytes_.append(text, size).append('\t');
+    }
+    for (TextCells& page : table.pages)
+        page.shareBuffer(bytes_, expectedRows * RecordTable::ColumnCount);
+    table.rowTimes.shareBuffer(bytes_, expectedRows * 2);
+}
+
+void ListFileReader::Reading::mapLine(const LineCut& cut, int n) {
+    RecordTable& table = result_.table;
+    RecordTable::Pages& pages = table.pages;
+    const bool dataList = result_.header.format == Kind::DataList;
+    // DataList lines: U1 complete (number included), then U2, U3 and UT without their numbers.
+    // RealTimeList lines: number, date and time, then the three phases and the totals.
+    const int firstField = dataList ? 9 : 3;
+    if (!shared_) {
+        if (dataList)
+            copyFields(cut, 0, 8, pages[RecordTable::U1]);
+        else
+            copyFields(cut, 1, 2, table.rowTimes);
+        for (int page = dataList ? RecordTable::U2 : RecordTable::U1; page <= RecordTable::UT;
+             ++page) {
+            const int first = firstField + 8 * (page - (dataList ? 1 : 0));
+            const int last = page == RecordTable::UT ? first + 6 : first + 7;
+            copyNumber(n, pages[page]);
+            copyFields(cut, first, last, pages[page]);
+        }
+        pages[RecordTable::UT].appendEmpty();
+        return;
+    }
+    const char* const base = bytes_.constData();
+    const auto field = [&](int i) {
+        const char* from = cut.begin(i);
+        return TextCells::Span{quint32(from - base), quint32(cut.ends[std::size_t(i)] - from)};
     };
-    const qsizetype expectedRows = qMax<qsizetype>(0, countLines(bytes) - 1);
-    for (TextCells& page : result.table.pages)
-        page.reserve(expectedRows * RecordTable::ColumnCount, bytes.size() / 3 + 64);
-    // Title lines come before the header row, except in a ".mes" file.
-    int firstTableLine = 6;
-    for (int lineNumber = 0; at < end; ++lineNumber) {
-        const bool tableLine = lineNumber >= firstTableLine;
-        if (tableLine && onlyBlankLinesFrom(at, end))
-            break;
+    const quint32 numberAt = numberAt_[n - 1];
+    const quint32 numberSize =
+        (qsizetype(n) < numberAt_.size() ? numberAt_[n] : quint32(bytes_.size())) - numberAt - 1;
+    const TextCells::Span number{numberAt, numberSize};
+    int next = firstField;
+    if (dataList) {
+        TextCells::Span* out = pages[RecordTable::U1].sharedSpans(RecordTable::ColumnCount);
+        for (int k = 0; k < RecordTable::ColumnCount; ++k)
+            out[k] = field(k);
+    } else {
+        TextCells::Span* out = table.rowTimes.sharedSpans(2);
+        out[0] = field(1);
+        out[1] = field(2);
+    }
+    for (int page = dataList ? RecordTable::U2 : RecordTable::U1; page <= RecordTable::UT; ++page) {
+        TextCells::Span* out = pages[page].sharedSpans(RecordTable::ColumnCount);
+        out[0] = number;
+        const int fromFile = page == RecordTable::UT ? 7 : 8;
+        for (int k = 1; k <= fromFile; ++k)
+            out[k] = field(next++);
+        if (page == RecordTable::UT)
+            out[RecordTable::LastColumn] = {emptyAt_, 0};
+    }
+}
+
+RecordTable ListFileReader::Reading::takeRecords() {
+    RecordTable taken = std::move(result_.table);
+    RecordTable& left = result_.table;
+    left.wireType = taken.wireType;
+    left.dateTime = taken.dateTime;
+    left.interval = taken.interval;
+    if (shared_) {
+        for (TextCells& page : left.pages)
+            page.shareBuffer(bytes_);
+        left.rowTimes.shareBuffer(bytes_);
+    } else {
+        left.pages = {};
+        left.rowTimes = {};
+    }
+    return taken;
+}
+
+void ListFileReader::Reading::takeHead() {
+    if (headTaken_)
+        return;
+    headTaken_ = true;
+    result_.header = ListHeader::read(head_);
+    result_.table.wireType = result_.header.wireType;
+    result_.table.dateTime = result_.header.dateTime;
+    result_.table.interval = result_.header.interval;
+}
+
+void ListFileReader::Reading::finish() {
+    takeHead();
+    if (records_ == 0)
+        result_.note = QStringLiteral("%1 holds no records.").arg(shownPath_);
+    result_.ok = true;
+    done_ = true;
+}
+
+bool ListFileReader::Reading::readMore(int records) {
+    if (done_)
+        return false;
+    const char* const base = bytes_.constData();
+    const char* const end = base + end_;
+    const char* at = base + at_;
+    LineCut cut;
+    for (int read = 0; read < records; ++lineNumber_) {
+        if (at >= end) {
+            at_ = end_;
+            finish();
+            return false;
+        }
+        const bool tableLine = lineNumber_ >= firstTableLine_;
+        if (tableLine && onlyBlankLinesFrom(at, end)) {
+            at_ = end_;
+            finish();
+            return false;
+        }
         // A table line is cut into its fields as its end is looked for.
-        const char* const lineEnd = tableLine ? fields.split(at, end) : lineEndFrom(at, end);
+        const char* const lineEnd = tableLine ? cut.split(at, end) : lineEndFrom(at, end);
         const char* const next = nextLineFrom(lineEnd, end);
         const qsizetype length = lineEnd - at;
 
-        const Kind kind = result.header.format;
-        if (lineNumber == 0) {
-            head << QByteArrayView(at, length);
-            result.header.format = ListHeader::formatOf(head.first());
-            if (result.header.format == Kind::Mes)
-                firstTableLine = 1;
-        } else if (lineNumber < firstTableLine) {
+        const Kind kind = result_.header.format;
+        if (lineNumber_ == 0) {
+            head_ << QByteArrayView(at, length);
+            result_.header.format = ListHeader::formatOf(head_.first());
+            if (result_.header.format == Kind::Mes)
+                firstTableLine_ = 1;
+        } else if (lineNumber_ < firstTableLine_) {
             // Lines 1 to 3 hold the header texts; the empty line and the header row follow.
-            if (lineNumber <= 3)
-                head << QByteArrayView(at, length);
+            if (lineNumber_ <= 3)
+                head_ << QByteArrayView(at, length);
         } else {
-            if (fields.count() < fieldsNeeded(kind)) {
+            if (cut.count < fieldsNeeded(kind)) {
                 takeHead();
-                result.errorLine = lineNumber + 1;
-                result.error = QStringLiteral("Line %1 of %2 has %3 fields where %4 are needed; "
-                                              "the %5 records before it were read.")
-                                   .arg(lineNumber + 1)
-                                   .arg(shownPath)
-                                   .arg(fields.count())
-                                   .arg(fieldsNeeded(kind))
-                                   .arg(result.table.recordCount());
-                return result;
+                result_.errorLine = lineNumber_ + 1;
+                result_.error = QStringLiteral("Line %1 of %2 has %3 fields where %4 are needed; "
+                                               "the %5 records before it were read.")
+                                    .arg(lineNumber_ + 1)
+                                    .arg(shownPath_)
+                                    .arg(cut.count)
+                                    .arg(fieldsNeeded(kind))
+                                    .arg(records_);
+                at_ = lineEnd - base;
+                done_ = true;
+                return false;
             }
-            const int n = lineNumber - firstTableLine + 1;
-            if (kind == Kind::DataList) {
-                mapDataList(fields, n, result.table.pages);
-            } else {
-                if (n == 1 && kind == Kind::Mes)
-                    head << QByteArrayView(at, length);
-                mapRealTimeList(fields, n, result.table);
-            }
+            const int n = lineNumber_ - firstTableLine_ + 1;
+            mapLine(cut, n);
+            ++records_;
+            // A ".mes" file's head is its header row and first record.
+            if (n == 1 && kind == Kind::Mes)
+                head_ << QByteArrayView(at, length);
+            if (n == 1)
+                takeHead();
+            ++read;
         }
         at = next;
     }
-    takeHead();
-    if (result.table.recordCount() == 0)
-        result.note = QStringLiteral("%1 holds no records.").arg(shownPath);
-    result.ok = true;
-    return result;
+    at_ = at - base;
+    return true;
 }
 
 RecordTable ListFileReader::realTimeTable(const GridModel& list, const QString& wiringText,

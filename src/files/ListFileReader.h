@@ -34,6 +34,56 @@ public:
 
     static Result OpenListFile(const QString& path);
 
+    // A file read a number of records at a time, for a window that shows a long list as it
+    // comes. The whole file is read into memory at once; its records are then cut out step by
+    // step. An ASCII file (as the program writes them) is not copied: the table's cells point into
+    // the file's bytes.
+    class Reading {
+    public:
+        explicit Reading(const QString& path);
+        // Reads up to `records` more records into result().table; false once the file has been
+        // read to its end or reading stopped (result() then says how).
+        bool readMore(int records);
+        // The table of the records read since the last call (all of them the first time), with
+        // the header texts; they leave result().table, so that a window showing a long file
+        // holds the only copy of its cells' places.
+        RecordTable takeRecords();
+        int recordsRead() const { return records_; }
+        bool done() const { return done_; }
+        // The header texts are in result().table once the head has been read (at the latest
+        // with the first record).
+        bool headRead() const { return headTaken_; }
+        const Result& result() const { return result_; }
+        // Bytes of the file read so far, and in all.
+        qsizetype bytesRead() const { return at_; }
+        qsizetype byteCount() const { return end_; }
+        // Lines of the file, by its line ends.
+        qsizetype lineCount() const { return lines_; }
+
+        struct LineCut; // a table line cut at its tabs
+
+    private:
+        void takeHead();
+        void finish();
+        void mapLine(const LineCut& cut, int n);
+
+        Result result_;
+        QString shownPath_;
+        QByteArray bytes_; // the file, then the record numbers' texts when the file is shared
+        qsizetype at_ = 0;
+        qsizetype end_ = 0;
+        qsizetype lines_ = 0;
+        int lineNumber_ = 0;
+        int firstTableLine_ = 6; // title lines come before the header row, except in a ".mes"
+        QList<QByteArrayView> head_;
+        bool headTaken_ = false;
+        bool shared_ = false;
+        bool done_ = false;
+        int records_ = 0;
+        QList<quint32> numberAt_; // where record number n's text starts, for n = 1, 2, ...
+        quint32 emptyAt_ = 0;     // an empty cell: a tab alone
+    };
+
     // Fields a table line needs for each layout.
     static int fieldsNeeded(Kind kind);
 

@@ -121,6 +121,12 @@ void TextCells::appendAll(const TextCells& other) {
         *this = other;
         return;
     }
+    if (bytes_.isSharedWith(other.bytes_)) {
+        // Parts of one file read a step at a time: the places are enough.
+        spans_.append(other.spans_);
+        ascii_ = ascii_ && other.ascii_;
+        return;
+    }
     const quint32 shift = quint32(bytes_.size());
     bytes_.append(other.bytes_);
     spans_.reserve(spans_.size() + other.spans_.size());
@@ -129,6 +135,31 @@ void TextCells::appendAll(const TextCells& other) {
         spans_.append(span);
     }
     ascii_ = ascii_ && other.ascii_;
+}
+
+TextCells TextCells::mid(qsizetype first, qsizetype count) const {
+    TextCells part;
+    first = qBound<qsizetype>(0, first, spans_.size());
+    count = qBound<qsizetype>(0, count, spans_.size() - first);
+    if (count == 0)
+        return part;
+    part.bytes_ = bytes_;
+    part.spans_ = spans_.mid(first, count);
+    part.ascii_ = ascii_;
+    return part;
+}
+
+void TextCells::shareBuffer(const QByteArray& bytes, qsizetype cells) {
+    bytes_ = bytes;
+    spans_ = QList<Span>();
+    spans_.reserve(cells);
+    ascii_ = true;
+}
+
+TextCells::Span* TextCells::sharedSpans(qsizetype cells) {
+    const qsizetype first = spans_.size();
+    spans_.resize(first + cells);
+    return spans_.data() + first;
 }
 
 void TextCells::set(qsizetype index, QStringView text) {
@@ -181,12 +212,17 @@ void TextCells::appendLineLatin1To(qsizetype first, qsizetype count, QByteArray&
     if (first < 0 || count <= 0 || first + count > spans_.size())
         return;
     // Cells appended one after the other already sit in the buffer as "text<tab>text<tab>...":
-    // the whole line is one copy.
+    // the whole line is one copy. Cells of a shared file may end in a line end instead.
+    const auto tabAfter = [this](const Span& span) {
+        const qsizetype at = qsizetype(span.start) + span.size;
+        return at < bytes_.size() && bytes_.at(at) == '\t';
+    };
     bool contiguous = ascii_;
     for (qsizetype i = first; contiguous && i + 1 < first + count; ++i)
-        contiguous = spans_[i].start + spans_[i].size + 1 == spans_[i + 1].start;
-    if (contiguous) {
-        const Span last = spans_[first + count - 1];
+        contiguous =
+            spans_[i].start + spans_[i].size + 1 == spans_[i + 1].start && tabAfter(spans_[i]);
+    const Span last = spans_[first + count - 1];
+    if (contiguous && tabAfter(last)) {
         const quint32 start = spans_[first].start;
         out.append(bytes_.constData() + start, qsizetype(last.start + last.size + 1 - start));
         return;

@@ -30,8 +30,23 @@ public:
     // length of each, the fields following one another with a single tab between them.
     void appendAsciiFields(const char* text, std::span<const qsizetype> sizes);
     void appendEmpty(qsizetype cells = 1);
-    // Every cell of `other`, after the last one (shares the buffer when this one is empty).
+    // Every cell of `other`, after the last one (shares the buffer when this one is empty or
+    // already shares it with `other`).
     void appendAll(const TextCells& other);
+    // Cells `first` .. `first + count - 1` as cells of their own, sharing the buffer.
+    TextCells mid(qsizetype first, qsizetype count) const;
+
+    // Where a cell's bytes are in the buffer.
+    struct Span {
+        quint32 start = 0;
+        quint32 size = 0;
+    };
+    // Cells kept in `bytes` as they are, without a copy: a reader's whole file, whose ASCII cells
+    // each end in a tab, a line end or the end of the bytes. Replaces the cells; the caller then
+    // adds the cells by sharedSpans(), room for `cells` of them made at once.
+    void shareBuffer(const QByteArray& bytes, qsizetype cells = 0);
+    // Room for `cells` more cells at the end, whose places in the shared buffer the caller writes.
+    Span* sharedSpans(qsizetype cells);
     void set(qsizetype index, QStringView text);
     void truncate(qsizetype cells);
     void clear();
@@ -50,13 +65,12 @@ public:
     void appendLineLatin1To(qsizetype first, qsizetype count, QByteArray& out) const;
 
 private:
-    struct Span {
-        quint32 start = 0;
-        quint32 size = 0;
-    };
     void appendBytes(const char* bytes, qsizetype size, bool ascii);
 
     QByteArray bytes_;
     QList<Span> spans_;
     bool ascii_ = true;
 };
+
+// Places are plain numbers: lists of them are copied and grown as bytes.
+Q_DECLARE_TYPEINFO(TextCells::Span, Q_PRIMITIVE_TYPE);

@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "ListFileReader.h"
+#include "PcRecorder.h"
 #include "RecordTableWindow.h"
 #include "RecordingLog.h"
 #include "Session.h"
@@ -10,14 +11,82 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+// A list of the recording's own length (a full list and the sample that rolls it over) is shown
+// whole as soon as its window opens; only a longer file is read in steps.
+constexpr int FirstStepRecords = PcRecorder::RolloverSamples + 1;
+// Records read in each further step, one turn of the event loop each: a few milliseconds, so
+// that the window and the rest of the program stay responsive while a long file opens.
+constexpr int StepRecords = 5000;
+
+int percentRead(const ListFileReader::Reading& reading) {
+    return reading.byteCount() > 0 ? int(100 * reading.bytesRead() / reading.byteCount()) : 100;
+}
+
+// Tells the user why reading stopped, or that the file held no records.
+void tellOutcome(Session& session, QWidget* over, const ListFileReader::Result& read) {
+    if (!read.ok) {
+        qCWarning(lcRecording) << "reading a list file stopped:" << read.error;
+        session.ui.message(over, read.error, UiServices::Icon::Critical,
+                           QStringLiteral("FileList"));
+    } else if (!read.note.isEmpty()) {
+        session.ui.message(over, read.note, UiServices::Icon::Information,
+                           QStringLiteral("FileList"));
+    }
+}
+
+// The rest of a long file, read into its window a step at a time on a timer. It belongs to the
+// window: closing the window ends the reading.
+class StepwiseRead : public QObject {
+public:
+    StepwiseRead(Session& session, FileListFrm& window,
+                 std::unique_ptr<ListFileReader::Reading> reading)
+        : QObject(&window), session_(session), window_(window), reading_(std::move(reading)) {
+        window_.showReading(percentRead(*reading_));
+        timer_.setSingleShot(true);
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, &StepwiseRead::step);
+        timer_.start();
+    }
+
+private:
+    void step() {
+        reading_->readMore(StepRecords);
+        window_.appendRecords(reading_->takeRecords());
+        if (!reading_->done()) {
+            window_.showReading(percentRead(*reading_));
+            timer_.start();
+            return;
+        }
+        window_.endReading();
+        tellOutcome(session_, &window_, reading_->result());
+        deleteLater();
+    }
+
+    Session& session_;
+    FileListFrm& window_;
+    std::unique_ptr<ListFileReader::Reading> reading_;
+    QTimer timer_;
+};
+
+} // namespace
 
 FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
                                           const QString& path) {
-    // Read in one go: no tick runs meanwhile.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ListFileReader::Result read = ListFileReader::OpenListFile(path);
+    auto reading = std::make_unique<ListFileReader::Reading>(path);
+    // A list of the recording's own length is shown whole at once; a longer one from its first
+    // step on, so that its window comes up at once too.
+    reading->readMore(reading->lineCount() <= FirstStepRecords + 6 ? FirstStepRecords
+                                                                   : StepRecords);
+    const ListFileReader::Result& read = reading->result();
     // Nothing to show: no window, only the reason.
-    const bool unreadable = (!read.ok && read.errorLine == 0) || read.empty;
+    const bool unreadable = reading->done() && ((!read.ok && read.errorLine == 0) || read.empty);
 
     FileListFrm* window = nullptr;
     if (!unreadable) {
@@ -26,7 +95,7 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
                 old->close();
         }
         window = new FileListFrm(session, mainWindow);
-        window->setTable(read.table);
+        window->setTable(reading->takeRecords());
         // A ".mes" file holds real-time list rows: units, or kilo-units marked " k".
         window->setCsvSource(read.header.format == ListHeader::Format::DataList
                                  ? TableKind::Logger
@@ -36,15 +105,11 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
     }
     QApplication::restoreOverrideCursor();
 
-    QWidget* const over = window ? static_cast<QWidget*>(window) : mainWindow;
-    if (!read.ok) {
-        qCWarning(lcRecording) << "reading a list file stopped:" << read.error;
-        session.ui.message(over, read.error, UiServices::Icon::Critical,
-                           QStringLiteral("FileList"));
-    } else if (!read.note.isEmpty()) {
-        session.ui.message(over, read.note, UiServices::Icon::Information,
-                           QStringLiteral("FileList"));
+    if (window && !reading->done()) {
+        new StepwiseRead(session, *window, std::move(reading));
+        return window;
     }
+    tellOutcome(session, window ? static_cast<QWidget*>(window) : mainWindow, read);
     return window;
 }
 

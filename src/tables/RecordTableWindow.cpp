@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -139,6 +140,15 @@ RecordTableWindow::RecordTableWindow(Kind kind, Session& session, QWidget* mainW
     labelRow->addStretch(1);
     layout->addLayout(labelRow);
     fitHeaderLabels();
+
+    // Shown only while a long file is read into the window.
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("ReadProgress"));
+    progress_->setRange(0, 100);
+    progress_->setFormat(QStringLiteral("Reading %p%"));
+    progress_->setAccessibleName(QStringLiteral("Reading the file"));
+    progress_->hide();
+    layout->addWidget(progress_);
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
@@ -285,6 +295,30 @@ void RecordTableWindow::setTable(const RecordTable& table) {
     for (int page = 0; page < RecordTable::PageCount; ++page)
         grids_[page]->cells().appendRows(table.pages[page]);
     rowTimes_ = table.rowTimes;
+}
+
+void RecordTableWindow::appendRecords(const RecordTable& table) {
+    for (int page = 0; page < RecordTable::PageCount; ++page)
+        grids_[page]->cells().appendRows(table.pages[page]);
+    rowTimes_.appendAll(table.rowTimes);
+}
+
+void RecordTableWindow::showReading(int percent) {
+    progress_->setValue(qBound(0, percent, 100));
+    progress_->show();
+    // What the toolbar does needs the whole table.
+    for (QAction* action : toolbar_->actions())
+        action->setEnabled(false);
+}
+
+void RecordTableWindow::endReading() {
+    progress_->hide();
+    for (QAction* action : toolbar_->actions())
+        action->setEnabled(true);
+}
+
+bool RecordTableWindow::isReading() const {
+    return !progress_->isHidden();
 }
 
 RecordTable RecordTableWindow::table() const {

@@ -12,6 +12,7 @@ class Session;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 class QTabBar;
 class QToolBar;
 class QAction;
@@ -39,6 +40,14 @@ public:
 
     // Header texts and rows; replaces what the window showed.
     void setTable(const RecordTable& table);
+    // The records of `table` below the rows shown: a long file read a part at a time.
+    void appendRecords(const RecordTable& table);
+    // While a file is read into the window: its progress bar shows how much of it, `percent`,
+    // and the toolbar waits for the whole table. Ended by endReading().
+    void showReading(int percent);
+    void endReading();
+    bool isReading() const;
+    QProgressBar& progressBar() { return *progress_; }
     // Cuts every grid back to its header row.
     void clearRows();
     // The table as the grids hold it now.
@@ -83,6 +92,7 @@ private:
     QPointer<QWidget> mainWindow_; // owns the graph windows "Plot" opens
     QToolBar* toolbar_ = nullptr;
     QTabBar* tabs_ = nullptr;
+    QProgressBar* progress_ = nullptr;
     std::array<QFrame*, RecordTable::PageCount> frames_{};
     std::array<Grid*, RecordTable::PageCount> grids_{};
     std::array<QLabel*, 3> labels_{};

@@ -68,6 +68,8 @@ private slots:
     void realTimeListOfThreeSamplesHasTitleHeaderAndRowLines();
     void realTimeListReadsBackOnItsPages();
     void dataListRoundTripKeepsEveryCell();
+    void dataListReadAndSavedAgainIsTheSameFile_data();
+    void dataListReadAndSavedAgainIsTheSameFile();
     void headerOnlyFileGivesNoRows();
     void lineEndsAndListKindsReadAlike_data();
     void lineEndsAndListKindsReadAlike();
@@ -174,6 +176,47 @@ void ListFilesTest::dataListRoundTripKeepsEveryCell() {
                          table.cell(r, RecordTable::Page(p), k));
 }
 
+// A DataList file read and saved again comes back byte for byte as the program writes it: from
+// the cells' places in an ASCII file, from copied cells in a Latin-1 one, and from lines that end
+// without a tab or in LF alone.
+void ListFilesTest::dataListReadAndSavedAgainIsTheSameFile_data() {
+    QTest::addColumn<bool>("latin1Cell");
+    QTest::addColumn<bool>("bareLineEnds");
+    QTest::newRow("as saved") << false << false;
+    QTest::newRow("a Latin-1 cell") << true << false;
+    QTest::newRow("lines without a last tab, LF alone") << false << true;
+}
+
+void ListFilesTest::dataListReadAndSavedAgainIsTheSameFile() {
+    QFETCH(bool, latin1Cell);
+    QFETCH(bool, bareLineEnds);
+    RecordTable table = sampleTable(3);
+    if (latin1Cell) {
+        RecordTable::Row row = table.row(1);
+        row[RecordTable::U2][3] = QStringLiteral("50 \u00b0C");
+        RecordTable changed = table;
+        changed.pages = {};
+        for (int r = 0; r < table.recordCount(); ++r)
+            changed.addRow(r == 1 ? row : table.row(r));
+        table = changed;
+    }
+    const QString saved = dir_.filePath(QStringLiteral("saved.tlg"));
+    QVERIFY(ListFileWriter::WriteDataList(saved, table).ok);
+    const QByteArray expected = readAll(saved);
+    QCOMPARE(expected.contains('\xb0'), latin1Cell);
+
+    QByteArray given = expected;
+    if (bareLineEnds)
+        given.replace("\t\r\n", "\n").replace("\r\n", "\n");
+    const QString path = dir_.filePath(QStringLiteral("given.tlg"));
+    writeText(path, given);
+    const auto read = ListFileReader::OpenListFile(path);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    const QString again = dir_.filePath(QStringLiteral("again.tlg"));
+    QVERIFY(ListFileWriter::WriteDataList(again, read.table).ok);
+    QCOMPARE(readAll(again), expected);
+}
+
 void ListFilesTest::headerOnlyFileGivesNoRows() {
     const QString path = dir_.filePath(QStringLiteral("empty.tlg"));
     writeText(path,
@@ -202,6 +245,9 @@ void ListFilesTest::lineEndsAndListKindsReadAlike_data() {
                                  << int(ListFileReader::Kind::Mes);
     QTest::newRow(".mes, CR alone")
         << "cr.mes" << QByteArray("\r") << int(ListFileReader::Kind::Mes);
+    // An editor that added a line to a CR file: LF after the first line, CR after the others.
+    QTest::newRow("CR alone, LF once")
+        << "mixed.tlg" << QByteArray("\r") << int(ListFileReader::Kind::RealTimeList);
 }
 
 void ListFilesTest::lineEndsAndListKindsReadAlike() {
@@ -214,7 +260,10 @@ void ListFilesTest::lineEndsAndListKindsReadAlike() {
     const bool mes = kind == int(ListFileReader::Kind::Mes);
     QVERIFY(mes ? ListFileWriter::WriteMesFile(path, grid).ok
                 : ListFileWriter::WriteRealTimeList(path, grid, QStringLiteral("3P4W"), 1000).ok);
-    writeText(path, readAll(path).replace("\r\n", lineEnd));
+    QByteArray bytes = readAll(path).replace("\r\n", lineEnd);
+    if (name.startsWith(QLatin1String("mixed")))
+        bytes[bytes.indexOf('\r')] = '\n';
+    writeText(path, bytes);
 
     const auto read = ListFileReader::OpenListFile(path);
     QVERIFY2(read.ok, qPrintable(read.error));
