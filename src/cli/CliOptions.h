@@ -18,7 +18,7 @@ enum class CliExit : int {
                     // with orders missing
     // live --mqtt, when the recording itself ended well:
     NotDelivered = 7, // readings did not reach the broker (refused, given up or still waiting)
-    NoBroker = 8,     // the broker never accepted a connection
+    NoBroker = 8,     // the broker never accepted a connection (also fleet)
 };
 
 // One run of the command line, as the arguments ask for it.
@@ -39,6 +39,7 @@ struct CliCommand {
         Harmonics,
         Report,
         Wiring,
+        Fleet,
     };
     // Text: the plain lines of `logger list` and `wiring`; every other command writes CSV unless
     // asked.
@@ -61,10 +62,11 @@ struct CliCommand {
     bool localRows = true;          // live: rows to the file or standard output
     QString input;                  // report: the list data file
     double nominal = 230;           // report: the nominal voltage
+    int waitSeconds = 5;            // fleet: how long to listen
 
     bool needsMeter() const {
         return what != What::Help && what != What::Version && what != What::Ports &&
-               what != What::Report;
+               what != What::Report && what != What::Fleet;
     }
 };
 

@@ -66,6 +66,7 @@ void LiveRecorder::answered(bool accepted) {
         const bool first = !answered_;
         answered_ = true;
         fresh_ = true;
+        emit meterAnswered();
         if (silentTold_) {
             silentTold_ = false;
             message_(QStringLiteral("the meter answers again"));
