@@ -1,3 +1,4 @@
+#include "FleetWindow.h"
 #include "NoticeBar.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
@@ -9,11 +10,39 @@
 #include "SystemPortFactory.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
+
+namespace {
+// `tarnwell --fleet URL`: the Fleet window alone, no meter and no port window, for a control
+// room PC. Ends when the window is closed.
+int watchFleet(const QString& url) {
+    PublishSettings::Texts texts;
+    texts.url = url;
+    PublishSettings broker;
+    QString problem = url.isEmpty() || url.startsWith(QLatin1Char('-'))
+                          ? QStringLiteral("--mqtt takes mqtt://HOST[:PORT]/PREFIX or "
+                                           "mqtts://HOST[:PORT]/PREFIX")
+                          : PublishSettings::parseBroker(texts, broker);
+    if (!problem.isEmpty()) {
+        problem.replace(QLatin1String("--mqtt "), QLatin1String("--fleet "));
+        std::fprintf(stderr, "tarnwell: %s\n", qPrintable(problem));
+        return 1;
+    }
+    FleetWindow window(broker);
+    window.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    StopSignals stops;
+    QObject::connect(&stops, &StopSignals::stopRequested, &window, &QWidget::close);
+    return QApplication::exec();
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ProgramName::apply();
+    if (const qsizetype at = QApplication::arguments().indexOf(QStringLiteral("--fleet")); at > 0)
+        return watchFleet(QApplication::arguments().value(at + 1));
     // The main window decides when the program ends, not the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);
 
