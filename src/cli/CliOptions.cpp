@@ -280,8 +280,7 @@ CliParse readFleetOptions(const Words& w, CliParse result) {
         c.format = CliCommand::Format::Json;
     else
         return {c, QStringLiteral("fleet --format takes text or json")};
-    if (const QString problem = PublishSettings::parseBroker(w.mqtt, c.publish);
-        !problem.isEmpty())
+    if (const QString problem = PublishSettings::parseBroker(w.mqtt, c.publish); !problem.isEmpty())
         return {c, problem};
     return result;
 }

@@ -57,11 +57,10 @@ QString FleetCli::text() const {
     for (const QJsonValue& row : rows) {
         const QJsonObject o = row.toObject();
         const QJsonObject values = o.value(QLatin1String("values")).toObject();
-        QStringList cells{o.value(QLatin1String("meter")).toString(),
-                          o.value(QLatin1String("status")).toString(),
-                          o.value(QLatin1String("time")).isString()
-                              ? o.value(QLatin1String("time")).toString()
-                              : QStringLiteral("-")};
+        QStringList cells{
+            o.value(QLatin1String("meter")).toString(), o.value(QLatin1String("status")).toString(),
+            o.value(QLatin1String("time")).isString() ? o.value(QLatin1String("time")).toString()
+                                                      : QStringLiteral("-")};
         for (const char* key : Shown)
             cells << cell(values.value(QLatin1String(key)));
         out += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');

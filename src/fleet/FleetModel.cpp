@@ -125,16 +125,17 @@ QVariant FleetModel::data(const QModelIndex& index, int role) const {
             return text;
         const Quantity* q = quantityFor(ValueKeys[column - V1]);
         const QString unit = q ? QString::fromLatin1(q->unit()) : QString();
-        return QStringLiteral("%1 %2%3")
-            .arg(QString::fromLatin1(ValueKeys[column - V1]),
-                 text.isEmpty() ? tr("no reading yet") : text,
-                 text.isEmpty() || unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+        return QStringLiteral("%1 %2%3").arg(
+            QString::fromLatin1(ValueKeys[column - V1]),
+            text.isEmpty() ? tr("no reading yet") : text,
+            text.isEmpty() || unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
     }
     }
 }
 
 QVariant FleetModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (orientation != Qt::Horizontal ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
     switch (section) {
     case Meter:

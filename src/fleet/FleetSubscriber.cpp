@@ -29,7 +29,8 @@ struct FleetSubscriber::Shared {
     template <typename F> void post(F f) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (FleetSubscriber* o = owner)
-            QMetaObject::invokeMethod(o, [o, f] { f(o); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                o, [o, f] { f(o); }, Qt::QueuedConnection);
     }
     void fail(const QString& reason) {
         post([reason](FleetSubscriber* o) { o->failed(reason); });
@@ -53,7 +54,8 @@ void FleetSubscriber::Shared::onConnect(mosquitto* m, void* data, int code, int,
                                         const mosquitto_property*) {
     auto* s = static_cast<Shared*>(data);
     if (code != 0) {
-        s->fail(QStringLiteral("refused: %1").arg(BrokerErrors::connectRefused(code, s->broker.user)));
+        s->fail(
+            QStringLiteral("refused: %1").arg(BrokerErrors::connectRefused(code, s->broker.user)));
         return;
     }
     for (const QByteArray& topic : s->topics)
@@ -96,10 +98,9 @@ void FleetSubscriber::Shared::run(std::shared_ptr<Shared> s) {
             MOSQ_ERR_SUCCESS)
         setUpProblem = QStringLiteral("the MQTT library refused the user name or the password");
     if (setUpProblem.isEmpty() && b.tls) {
-        const int rc = b.caFile.isEmpty()
-                           ? mosquitto_int_option(m, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                           : mosquitto_tls_set(m, b.caFile.toLocal8Bit().constData(), nullptr,
-                                               nullptr, nullptr, nullptr);
+        const int rc = b.caFile.isEmpty() ? mosquitto_int_option(m, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                                          : mosquitto_tls_set(m, b.caFile.toLocal8Bit().constData(),
+                                                              nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS)
             setUpProblem = QStringLiteral("the MQTT library refused TLS (%1)")
                                .arg(QString::fromUtf8(mosquitto_strerror(rc)));

@@ -30,8 +30,8 @@ int FleetTable::take(const QString& topic, const QByteArray& payload, qint64 now
         kind != QLatin1String("meta"))
         return -1;
 
-    auto it = std::find_if(meters_.begin(), meters_.end(),
-                           [&](const Meter& m) { return m.id == id; });
+    auto it =
+        std::find_if(meters_.begin(), meters_.end(), [&](const Meter& m) { return m.id == id; });
     if (it == meters_.end()) {
         Meter fresh;
         fresh.id = id;

@@ -23,9 +23,9 @@ public:
 
     struct Meter {
         QString id;
-        QString status;     // as published; empty until one came
+        QString status; // as published; empty until one came
         qint64 statusAt = -1;
-        QString time;       // the last reading's own time
+        QString time;        // the last reading's own time
         QJsonObject reading; // the last reading
         qint64 readingAt = -1;
         qint64 previousReadingAt = -1;

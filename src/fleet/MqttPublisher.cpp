@@ -385,9 +385,9 @@ void MqttPublisher::sendStatus() {
     mosquitto_property* properties = nullptr;
     mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL,
                                  StatusExpirySeconds);
-    const int rc = mosquitto_publish_v5(mosq_, &statusMid_, statusTopic_.constData(),
-                                        int(text.size()), text.constData(), 1, /*retain=*/true,
-                                        properties);
+    const int rc =
+        mosquitto_publish_v5(mosq_, &statusMid_, statusTopic_.constData(), int(text.size()),
+                             text.constData(), 1, /*retain=*/true, properties);
     mosquitto_property_free_all(&properties);
     if (rc == MOSQ_ERR_SUCCESS)
         return;
@@ -522,9 +522,9 @@ void MqttPublisher::acknowledged(int mid, int reasonCode) {
         retainedMids_.erase(it);
         if (!taken && !retainedRefusalsTold_.contains(topic)) {
             retainedRefusalsTold_.insert(topic);
-            emit problem(QStringLiteral("the broker refused %1 (%2)")
-                             .arg(QString::fromUtf8(topic),
-                                  BrokerErrors::publishRefused(reasonCode)));
+            emit problem(
+                QStringLiteral("the broker refused %1 (%2)")
+                    .arg(QString::fromUtf8(topic), BrokerErrors::publishRefused(reasonCode)));
         }
         return;
     }
@@ -560,6 +560,7 @@ void MqttPublisher::lost(QString reason) {
         return;
     }
     state_ = State::Away;
+    emit away(reason, refusal);
     if (!awayTold_ || reason != toldReason_) {
         awayTold_ = true;
         toldReason_ = reason;

@@ -100,6 +100,9 @@ signals:
     // reading, the queue overflowed, readings were not delivered.
     void problem(const QString& text);
     void online();
+    // The connection is gone or was not made, with its cause: `refused` when the broker answered
+    // with a refusal (a wrong password, not authorised). The publisher tries again.
+    void away(const QString& reason, bool refused);
     // After each acknowledgement: the readings still waiting.
     void delivered(int waiting);
     // Publishing has ended; `outcome` tells how it went.
@@ -163,8 +166,8 @@ private:
     bool libraryStarted_ = false;
     int statusMid_ = -1;
     bool meterSilent_ = false;
-    QMap<QByteArray, QByteArray> retained_;   // topic -> payload
-    QMap<int, QByteArray> retainedMids_;      // in flight, for a refusal's message
+    QMap<QByteArray, QByteArray> retained_; // topic -> payload
+    QMap<int, QByteArray> retainedMids_;    // in flight, for a refusal's message
     QSet<QByteArray> retainedRefusalsTold_;
     int offlineMid_ = -1;
     bool offlineAcked_ = false;

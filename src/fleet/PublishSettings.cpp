@@ -173,8 +173,7 @@ QString PublishSettings::parseBroker(const Texts& t, PublishSettings& out) {
     QString prefix = decodedPath(url, utf8);
     if (!utf8)
         return QStringLiteral("the topic prefix in --mqtt is not valid UTF-8");
-    if (const QString problem = prefixProblem(prefix, QStringLiteral("--mqtt"));
-        !problem.isEmpty())
+    if (const QString problem = prefixProblem(prefix, QStringLiteral("--mqtt")); !problem.isEmpty())
         return problem;
     if (!t.passwordFile.isEmpty() && t.user.isEmpty())
         return QStringLiteral("--mqtt-password-file needs --mqtt-user");
@@ -193,8 +192,7 @@ QString PublishSettings::parseBroker(const Texts& t, PublishSettings& out) {
 QString PublishSettings::parse(const Texts& t, const QString& port, PublishSettings& out) {
     if (QString problem = parseBroker(t, out); !problem.isEmpty())
         return problem;
-    const QString meterId =
-        t.meterId.isEmpty() ? defaultMeterId(port, thisHostName()) : t.meterId;
+    const QString meterId = t.meterId.isEmpty() ? defaultMeterId(port, thisHostName()) : t.meterId;
     if (const QString problem = topicLevelProblem(meterId); !problem.isEmpty()) {
         out = PublishSettings();
         return t.meterId.isEmpty()

@@ -9,8 +9,8 @@ TkwGraphWindow::TkwGraphWindow(FleetModel& model, const QString& meter, QWidget*
     : QWidget(parent, Qt::Window), model_(model), meter_(meter), plot_(new QCustomPlot(this)) {
     setObjectName(QStringLiteral("TkwGraphWindow"));
     setWindowTitle(tr("TKW of %1").arg(meter));
-    plot_->setAccessibleName(tr("TKW of %1 in kW over the time the fleet window is open")
-                                 .arg(meter));
+    plot_->setAccessibleName(
+        tr("TKW of %1 in kW over the time the fleet window is open").arg(meter));
     plot_->addGraph();
     plot_->graph(0)->setPen(QPen(QColor(0, 90, 170), 1.5));
     plot_->xAxis->setLabel(tr("Seconds since the fleet window opened"));

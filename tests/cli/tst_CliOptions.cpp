@@ -92,9 +92,9 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
     QTest::newRow("fleet, listening 10 s, as JSON")
         << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--wait", "10", "--format", "json"}
         << What::Fleet << "" << 1 << 0 << Format::Json << "" << 10;
-    QTest::newRow("fleet as text by default") << QStringList{"fleet", "--mqtt", "mqtt://b/a"}
-                                              << What::Fleet << "" << 1 << 0 << Format::Text
-                                              << "" << 5;
+    QTest::newRow("fleet as text by default")
+        << QStringList{"fleet", "--mqtt", "mqtt://b/a"} << What::Fleet << "" << 1 << 0
+        << Format::Text << "" << 5;
     QTest::newRow("wiring as text") << QStringList{"-p", "COM 2", "wiring"} << What::Wiring
                                     << "COM 2" << 1 << 0 << Format::Text << "" << 0;
     QTest::newRow("wiring as JSON by name")
@@ -173,10 +173,10 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
         << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--meter-id", "x"} << "belong to live";
     QTest::newRow("fleet waits 0 s")
         << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--wait", "0"} << "1 to 3600";
-    QTest::newRow("fleet as csv")
-        << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--format", "csv"} << "text or json";
-    QTest::newRow("wait on live")
-        << QStringList{"-p", "COM 1", "live", "--wait", "3"} << "--wait belongs to fleet";
+    QTest::newRow("fleet as csv") << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--format", "csv"}
+                                  << "text or json";
+    QTest::newRow("wait on live") << QStringList{"-p", "COM 1", "live", "--wait", "3"}
+                                  << "--wait belongs to fleet";
     QTest::newRow("output on list")
         << QStringList{"-p", "COM 1", "logger", "list", "-o", "x"} << "-o belongs";
     QTest::newRow("single record into a .tlg name")
@@ -300,9 +300,9 @@ void CliOptionsTest::publishedRowsStayOffStandardOutputUnlessAsked() {
     QVERIFY2(p.ok(), qPrintable(p.error));
     QCOMPARE(p.command.localRows, localRows);
     QCOMPARE(p.command.output, output);
-    QCOMPARE(p.command.publish.readingTopic(),
-             QStringLiteral("site/%1-COM2/reading")
-                 .arg(QSysInfo::machineHostName().section('.', 0, 0)));
+    QCOMPARE(
+        p.command.publish.readingTopic(),
+        QStringLiteral("site/%1-COM2/reading").arg(QSysInfo::machineHostName().section('.', 0, 0)));
     QCOMPARE(p.command.publish.qos, 0);
     QVERIFY(p.command.publish.tls);
 }

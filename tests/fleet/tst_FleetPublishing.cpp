@@ -153,8 +153,7 @@ void FleetPublishingTest::statusIsRetainedAndTheWillTellsOfAKilledRun() {
     // No file: the rows go to the broker alone, nothing to standard output.
     CliRun run(sim, {"--port", "COM 1", "live", "--mqtt", broker.url("plant")});
     // Without --meter-id the topics name this PC and the port.
-    const QString meter =
-        "plant/" + QSysInfo::machineHostName().section('.', 0, 0) + "-COM1";
+    const QString meter = "plant/" + QSysInfo::machineHostName().section('.', 0, 0) + "-COM1";
     QVERIFY(QTest::qWaitFor([&] { return !sub.messages(meter + "/reading").isEmpty(); }, 10000));
     QCOMPARE(retained(broker, meter + "/status"), QByteArray("online"));
 
@@ -378,10 +377,9 @@ void FleetPublishingTest::tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromA
     QCOMPARE(csvRows(d + "live.csv").size(), 4);
     QVERIFY2(!run.err.contains(password.trimmed()), run.err.constData());
     if (refusal.isEmpty()) {
-        const QString meter =
-            "secure/" + QSysInfo::machineHostName().section('.', 0, 0) + "-COM1";
-        QVERIFY(QTest::qWaitFor([&] { return sub->messages(meter + "/reading").size() >= 3; },
-                                5000));
+        const QString meter = "secure/" + QSysInfo::machineHostName().section('.', 0, 0) + "-COM1";
+        QVERIFY(
+            QTest::qWaitFor([&] { return sub->messages(meter + "/reading").size() >= 3; }, 5000));
         QCOMPARE(sub->messages(meter + "/status"), (QList<QByteArray>{"online", "offline"}));
     } else {
         refusal.replace("PORT", QString::number(broker.port()))

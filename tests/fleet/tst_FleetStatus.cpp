@@ -27,8 +27,8 @@ QList<QByteArray> statuses(Subscriber& sub, const QString& topic) {
 }
 
 // `tarnwell-cli fleet` as JSON: the list, and the run's status in `code`.
-QJsonArray fleetList(SimOnPty& sim, const MosquittoBroker& broker, const QString& prefix,
-                     int& code, QByteArray* err = nullptr) {
+QJsonArray fleetList(SimOnPty& sim, const MosquittoBroker& broker, const QString& prefix, int& code,
+                     QByteArray* err = nullptr) {
     CliRun run(sim, {"fleet", "--mqtt", broker.url(prefix), "--wait", "2", "--format", "json"});
     if (!run.finish(10000))
         return {};
@@ -66,9 +66,9 @@ void checkAgainstCsv(const QJsonObject& entry, const QString& csv) {
 // "payload expiry"; empty when there is none.
 QByteArray retainedWithExpiry(const MosquittoBroker& broker, const QString& topic) {
     QProcess sub;
-    sub.start("mosquitto_sub", {"-V", "mqttv5", "-h", "127.0.0.1", "-p",
-                                QString::number(broker.port()), "-t", topic, "-C", "1", "-W", "2",
-                                "--retained-only", "-F", "%p %E"});
+    sub.start("mosquitto_sub",
+              {"-V", "mqttv5", "-h", "127.0.0.1", "-p", QString::number(broker.port()), "-t", topic,
+               "-C", "1", "-W", "2", "--retained-only", "-F", "%p %E"});
     if (!QTest::qWaitFor([&] { return sub.state() == QProcess::NotRunning; }, 4000))
         return {};
     return sub.readAllStandardOutput().trimmed();
@@ -160,8 +160,8 @@ void FleetStatusTest::silentMeterIsToldWithinSixSecondsAndOnlineAgainWhenItAnswe
     sim.model().setFault(MeterModel::Fault::Silent);
     QElapsedTimer silent;
     silent.start();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return statuses(sub, "site/m/status").contains("meter silent"); }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return statuses(sub, "site/m/status").contains("meter silent"); },
+                            8000));
     QVERIFY2(silent.elapsed() <= 6000, qPrintable(QString::number(silent.elapsed())));
     // Retained, so a window opened now sees it too.
     QCOMPARE(retained(broker, "site/m/status"), QByteArray("meter silent"));
@@ -180,10 +180,10 @@ void FleetStatusTest::noOnlineOutlivesThePublisherAcrossABrokerRestart() {
     MosquittoBroker broker;
     QVERIFY(broker.start());
     SimOnPty simA, simB;
-    CliRun stays(simA, {"--port", "COM 1", "live", "--mqtt", broker.url("site"), "--meter-id",
-                        "stays"});
-    CliRun goes(simB, {"--port", "COM 1", "live", "--mqtt", broker.url("site"), "--meter-id",
-                       "goes"});
+    CliRun stays(simA,
+                 {"--port", "COM 1", "live", "--mqtt", broker.url("site"), "--meter-id", "stays"});
+    CliRun goes(simB,
+                {"--port", "COM 1", "live", "--mqtt", broker.url("site"), "--meter-id", "goes"});
     QVERIFY(QTest::qWaitFor(
         [&] {
             return retained(broker, "site/stays/status") == "online" &&
@@ -204,8 +204,8 @@ void FleetStatusTest::noOnlineOutlivesThePublisherAcrossABrokerRestart() {
     QVERIFY(broker.start());
     QCOMPARE(retained(broker, "site/goes/status"), QByteArray("offline"));
     // The one still running is "online" again once it is back, with its metadata.
-    QVERIFY(QTest::qWaitFor([&] { return retained(broker, "site/stays/status") == "online"; },
-                            10000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return retained(broker, "site/stays/status") == "online"; }, 10000));
     QVERIFY(retained(broker, "site/stays/meta").contains("\"meter\":\"stays\""));
     stays.process.terminate();
     QVERIFY(stays.finish());
@@ -220,8 +220,7 @@ void FleetStatusTest::discoveryConfigsCarryTheUnitsAndPointAtLiveTopics() {
     SimOnPty sim;
     CliRun run(sim, {"--port", "COM 1", "live", "--interval", "2", "--mqtt", broker.url("site"),
                      "--meter-id", "hall 1", "--ha-discovery=ha"});
-    QVERIFY(QTest::qWaitFor([&] { return !sub.messages("site/hall 1/reading").isEmpty(); },
-                            10000));
+    QVERIFY(QTest::qWaitFor([&] { return !sub.messages("site/hall 1/reading").isEmpty(); }, 10000));
     const QJsonObject reading =
         QJsonDocument::fromJson(sub.messages("site/hall 1/reading").first()).object();
 
@@ -246,10 +245,10 @@ void FleetStatusTest::discoveryConfigsCarryTheUnitsAndPointAtLiveTopics() {
     QVERIFY(QTest::qWaitFor([&] { return configs.state() == QProcess::NotRunning; }, 5000));
     const QList<QByteArray> lines = configs.readAllStandardOutput().trimmed().split('\n');
     QCOMPARE(lines.size(), Quantities::Count);
-    const QMap<QString, QString> classes{{"V1", "voltage"},         {"I2", "current"},
-                                         {"TKW", "power"},          {"KVAR3", "reactive_power"},
+    const QMap<QString, QString> classes{{"V1", "voltage"},          {"I2", "current"},
+                                         {"TKW", "power"},           {"KVAR3", "reactive_power"},
                                          {"TKVA", "apparent_power"}, {"PF", "power_factor"},
-                                         {"Hz", "frequency"},       {"Theta1", ""}};
+                                         {"Hz", "frequency"},        {"Theta1", ""}};
     QSet<QString> keys, devices;
     for (const QByteArray& line : lines) {
         const qsizetype space = line.indexOf(' ');

@@ -17,27 +17,25 @@ void FleetTableTest::statusWeighsTheMessagesAndTheTime_data() {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<qint64>("at");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("online, readings coming") << QStringList{"0 status:online", "1000 reading"}
-                                             << qint64(2500) << "online";
+    QTest::newRow("online, readings coming")
+        << QStringList{"0 status:online", "1000 reading"} << qint64(2500) << "online";
     QTest::newRow("readings stopped for 3 intervals")
         << QStringList{"0 meta:1", "0 status:online", "1000 reading"} << qint64(4100) << "stale";
     QTest::newRow("a longer interval waits longer")
-        << QStringList{"0 meta:10", "0 status:online", "1000 reading"} << qint64(20000)
-        << "online";
+        << QStringList{"0 meta:10", "0 status:online", "1000 reading"} << qint64(20000) << "online";
     QTest::newRow("a retained online no reading follows")
         << QStringList{"0 meta:1", "0 status:online"} << qint64(3500) << "stale";
     QTest::newRow("no interval told: the gap between readings")
-        << QStringList{"0 status:online", "0 reading", "5000 reading"} << qint64(19000)
-        << "online";
+        << QStringList{"0 status:online", "0 reading", "5000 reading"} << qint64(19000) << "online";
     QTest::newRow("meter silent stays as told")
-        << QStringList{"0 status:online", "0 reading", "6000 status:meter silent"}
-        << qint64(60000) << "meter silent";
-    QTest::newRow("offline by will") << QStringList{"0 reading", "500 status:offline"}
-                                     << qint64(600) << "offline";
-    QTest::newRow("metadata alone: a meter that is gone") << QStringList{"0 meta:1"} << qint64(10)
-                                                          << "offline";
-    QTest::newRow("readings without any status") << QStringList{"0 reading"} << qint64(500)
-                                                 << "online";
+        << QStringList{"0 status:online", "0 reading", "6000 status:meter silent"} << qint64(60000)
+        << "meter silent";
+    QTest::newRow("offline by will")
+        << QStringList{"0 reading", "500 status:offline"} << qint64(600) << "offline";
+    QTest::newRow("metadata alone: a meter that is gone")
+        << QStringList{"0 meta:1"} << qint64(10) << "offline";
+    QTest::newRow("readings without any status")
+        << QStringList{"0 reading"} << qint64(500) << "online";
 }
 
 void FleetTableTest::statusWeighsTheMessagesAndTheTime() {

@@ -50,8 +50,8 @@ void FleetWindowTest::twoMetersShowTheValuesOfTheirCsvsAndTkwOpensTheGraph() {
     const QString csvA = dir.filePath("a.csv"), csvB = dir.filePath("b.csv");
     FleetWindow window(brokerAt(broker.port(), "site"));
     window.show();
-    QVERIFY(QTest::qWaitFor([&] { return window.brokerLine().text().startsWith("Listening"); },
-                            5000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return window.brokerLine().text().startsWith("Listening"); }, 5000));
     CliRun a(simA, {"--port", "COM 1", "live", "-o", csvA, "--mqtt", broker.url("site"),
                     "--meter-id", "north"});
     CliRun b(simB, {"--port", "COM 1", "live", "-o", csvB, "--mqtt", broker.url("site"),
@@ -61,13 +61,13 @@ void FleetWindowTest::twoMetersShowTheValuesOfTheirCsvsAndTkwOpensTheGraph() {
         const int row = model.rowOf(meter);
         return row < 0 ? 0 : int(model.table().meters().at(row).tkw.size());
     };
-    QVERIFY(QTest::qWaitFor([&] { return readings("north") >= 3 && readings("south") >= 3; },
-                            15000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return readings("north") >= 3 && readings("south") >= 3; }, 15000));
     QCOMPARE(model.rowCount(), 2);
 
     const QLocale locale;
-    for (const auto& [meter, csv] : {std::pair{QStringLiteral("north"), csvA},
-                                     std::pair{QStringLiteral("south"), csvB}}) {
+    for (const auto& [meter, csv] :
+         {std::pair{QStringLiteral("north"), csvA}, std::pair{QStringLiteral("south"), csvB}}) {
         const int row = model.rowOf(meter);
         const auto cell = [&](int column, int role = Qt::DisplayRole) {
             return model.data(model.index(row, column), role).toString();
@@ -78,8 +78,8 @@ void FleetWindowTest::twoMetersShowTheValuesOfTheirCsvsAndTkwOpensTheGraph() {
         QVERIFY2(!csvRow.isEmpty(), qPrintable(cell(FleetModel::Time)));
         // The CSV's columns: time, wiring, then the quantities in wall order.
         const QList<std::pair<int, int>> columns{
-            {FleetModel::V1, 2 + 0},  {FleetModel::V2, 2 + 8},   {FleetModel::V3, 2 + 16},
-            {FleetModel::I1, 2 + 1},  {FleetModel::I2, 2 + 9},   {FleetModel::I3, 2 + 17},
+            {FleetModel::V1, 2 + 0},   {FleetModel::V2, 2 + 8}, {FleetModel::V3, 2 + 16},
+            {FleetModel::I1, 2 + 1},   {FleetModel::I2, 2 + 9}, {FleetModel::I3, 2 + 17},
             {FleetModel::Tkw, 2 + 25}, {FleetModel::Pf, 2 + 28}};
         for (const auto& [column, csvColumn] : columns) {
             bool ok = false;
@@ -88,8 +88,7 @@ void FleetWindowTest::twoMetersShowTheValuesOfTheirCsvsAndTkwOpensTheGraph() {
             QCOMPARE(shown, csvRow.at(csvColumn).toDouble());
         }
         // What a screen reader says of a value and of the trend.
-        QCOMPARE(cell(FleetModel::V1, Qt::AccessibleTextRole),
-                 "V1 " + cell(FleetModel::V1) + " V");
+        QCOMPARE(cell(FleetModel::V1, Qt::AccessibleTextRole), "V1 " + cell(FleetModel::V1) + " V");
         QVERIFY2(cell(FleetModel::Trend, Qt::AccessibleTextRole).startsWith("TKW trend over"),
                  qPrintable(cell(FleetModel::Trend, Qt::AccessibleTextRole)));
     }
