@@ -1,7 +1,11 @@
 // Renders the windows of the program into PNG files, offscreen, for looking at the artwork and
 // the layout: tarnwell_grab [output folder]
+// With --fleet URL it grabs the Fleet window on that broker instead (after 8 s of listening, then
+// a meter's TKW graph), and the "Publish" dialog: tarnwell_grab [folder] --fleet mqtt://host/site
 #include "AllPlotFrm.h"
 #include "EnergyPic.h"
+#include "FleetModel.h"
+#include "FleetWindow.h"
 #include "IntervalPanels.h"
 #include "LiveDecoder.h"
 #include "LiveGraphs.h"
@@ -12,6 +16,7 @@
 #include "PanelNavigator.h"
 #include "PhasorWindow.h"
 #include "PortFrm.h"
+#include "PublishDialog.h"
 #include "QtUiServices.h"
 #include "RealTimeAllFrm.h"
 #include "RecordSetParser.h"
@@ -20,10 +25,14 @@
 #include "SystemPortFactory.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextStream>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -54,14 +63,51 @@ LiveReading sampleReading() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("grabs"));
+    const QDir out(argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1])
+                                                 : QStringLiteral("grabs"));
     QDir().mkpath(out.path());
     QTextStream log(stdout);
     const auto save = [&](QWidget& w, const QString& name) {
         const QString path = out.filePath(name + QStringLiteral(".png"));
         w.grab().save(path);
         log << path << '\n';
+        log.flush();
     };
+
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--fleet")); at > 0) {
+        // Listening needs the event loop: the pictures are taken from timers.
+        PublishSettings::Texts texts;
+        texts.url = app.arguments().value(at + 1);
+        PublishSettings broker;
+        if (const QString problem = PublishSettings::parseBroker(texts, broker);
+            !problem.isEmpty()) {
+            log << problem << '\n';
+            return 1;
+        }
+        QtUiServices ui;
+        FleetWindow fleet(broker);
+        fleet.show();
+        PublishDialog dialog(ui, QStringLiteral("COM 3"), true);
+        dialog.url()->setText(texts.url);
+        dialog.user()->setText(QStringLiteral("plant1"));
+        dialog.passwordFile()->setText(QStringLiteral("/etc/tarnwell/mqtt.pass"));
+        dialog.discovery()->setChecked(true);
+        dialog.show();
+        QTimer::singleShot(8000, &app, [&] {
+            save(fleet, QStringLiteral("fleet-window"));
+            save(dialog, QStringLiteral("publish-dialog"));
+            const int row = fleet.model().rowCount() - 1;
+            fleet.table().selectRow(row);
+            fleet.openTkwGraph(row);
+            QTimer::singleShot(2000, &app, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("TkwGraphWindow") && w->isVisible())
+                        save(*w, QStringLiteral("fleet-tkw-graph"));
+                QApplication::quit();
+            });
+        });
+        return QApplication::exec();
+    }
 
     QtUiServices ui;
     SystemPortFactory ports(

@@ -61,10 +61,13 @@ Panel::Panel(Session& session, QWidget* parent)
     notices_ = new NoticeBar(status);
     notices_->setMaximumWidth(NormalPic::PageWidth);
     status->addWidget(notices_, 1);
+    brokerLine_ = new QLabel(status);
+    brokerLine_->setObjectName(QStringLiteral("BrokerLine"));
+    brokerLine_->hide();
+    status->addPermanentWidget(brokerLine_);
     setStatusBar(status);
     status->hide();
-    connect(notices_, &NoticeBar::countChanged, status,
-            [status](int count) { status->setVisible(count > 0); });
+    connect(notices_, &NoticeBar::countChanged, this, &Panel::showStatusLine);
 
     NormalPic_ = new NormalPic(area);
     ThdPic_ = new ThdPic(area);
@@ -111,6 +114,17 @@ Panel::Panel(Session& session, QWidget* parent)
 }
 
 Panel::~Panel() = default;
+
+void Panel::showStatusLine() {
+    statusBar()->setVisible(notices_->count() > 0 || !brokerLine_->text().isEmpty());
+}
+
+void Panel::setBrokerLine(const QString& text) {
+    brokerLine_->setText(text);
+    brokerLine_->setAccessibleName(text);
+    brokerLine_->setVisible(!text.isEmpty());
+    showStatusLine();
+}
 
 EnergyPic* Panel::energyPic() const {
     return NormalPic_->energyPic();

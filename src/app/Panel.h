@@ -51,6 +51,10 @@ public:
     EnergyPic* energyPic() const;
     // The notices under the pages (see UiServices::notice).
     NoticeBar* notices() const { return notices_; }
+    // The broker's state at the right of the status line ("Broker: connected to ..."); an empty
+    // text takes it away.
+    void setBrokerLine(const QString& text);
+    QLabel* brokerLine() const { return brokerLine_; }
 
 signals:
     // A tick has shown a new reading; the key panel follows MaxHold from here.
@@ -82,4 +86,6 @@ private:
     HarmonicPic* HarmonicPic_;
     IntervalPanels* intervals_;
     NoticeBar* notices_;
+    QLabel* brokerLine_;
+    void showStatusLine();
 };

@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "ControlLog.h"
+#include "DesktopPublisher.h"
 #include "HarmonicPic.h"
 #include "KeyPanel_frm.h"
 #include "ListFileOpener.h"
@@ -53,6 +54,9 @@ constexpr Entry Toolbar[] = {
     // Enabled while the meter shows its harmonic page.
     {"Spectrum", "Harmonic Spectrum"},
     {"Phasor", "Phasor Diagram"},
+    // The readings to an MQTT broker, and the meters on it.
+    {"Publish", "Publish to a Broker"},
+    {"Fleet", "Fleet"},
 };
 } // namespace
 
@@ -104,6 +108,12 @@ PanelNavigator::PanelNavigator(Session& session, Panel& panel)
     // The phasor diagram and wiring check: from the toolbar or the normal page.
     setHandler(QStringLiteral("Phasor"), [this] { openPhasors(); });
     connect(panel_.normalPic(), &NormalPic::phasorRequested, this, &PanelNavigator::openPhasors);
+
+    publisher_ = new DesktopPublisher(session_, panel_, this);
+    setHandler(QStringLiteral("Publish"), [this] { publisher_->openDialog(); });
+    setHandler(QStringLiteral("Fleet"), [this] { publisher_->openFleet(); });
+    // Publishing that was on at the last end goes on once the main window polls.
+    QTimer::singleShot(0, publisher_, &DesktopPublisher::resume);
 }
 
 PhasorWindow* PanelNavigator::phasorWindow() const {

@@ -11,6 +11,7 @@ class LoggerFlows;
 class Panel;
 class PcRecorder;
 class PhasorWindow;
+class DesktopPublisher;
 class QAction;
 class QFrame;
 class QRadioButton;
@@ -58,6 +59,7 @@ public:
     // follows every reading the main window shows.
     void openPhasors();
     PhasorWindow* phasorWindow() const;
+    DesktopPublisher* publisher() const { return publisher_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,4 +93,5 @@ private:
     LoggerFlows* logger_ = nullptr;
     QPointer<SpectrumWindow> spectrum_;
     QPointer<PhasorWindow> phasors_;
+    DesktopPublisher* publisher_ = nullptr;
 };

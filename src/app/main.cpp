@@ -1,4 +1,5 @@
 #include "AppFolders.h"
+#include "FleetWindow.h"
 #include "NoticeBar.h"
 #include "Panel.h"
 #include "PanelNavigator.h"
@@ -34,6 +35,29 @@ int answerWithoutWindows(StartOptions::Action action, int argc, char** argv) {
     std::fputs(text.toLocal8Bit().constData(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
+
+// `tarnwell --fleet URL`: the Fleet window alone, no meter and no port window, for a control
+// room PC. Ends when the window is closed.
+int watchFleet(const QString& url) {
+    PublishSettings::Texts texts;
+    texts.url = url;
+    PublishSettings broker;
+    QString problem = url.isEmpty() || url.startsWith(QLatin1Char('-'))
+                          ? QStringLiteral("--mqtt takes mqtt://HOST[:PORT]/PREFIX or "
+                                           "mqtts://HOST[:PORT]/PREFIX")
+                          : PublishSettings::parseBroker(texts, broker);
+    if (!problem.isEmpty()) {
+        problem.replace(QLatin1String("--mqtt "), QLatin1String("--fleet "));
+        std::fprintf(stderr, "tarnwell: %s\n", qPrintable(problem));
+        return 1;
+    }
+    FleetWindow window(broker);
+    window.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    StopSignals stops;
+    QObject::connect(&stops, &StopSignals::stopRequested, &window, &QWidget::close);
+    return QApplication::exec();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +72,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ProgramName::apply();
     ProgramIcon::apply();
+    if (const qsizetype at = QApplication::arguments().indexOf(QStringLiteral("--fleet")); at > 0)
+        return watchFleet(QApplication::arguments().value(at + 1));
     // The main window decides when the program ends, not the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);
 

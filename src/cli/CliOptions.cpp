@@ -14,9 +14,9 @@ using Format = CliCommand::Format;
 
 struct Words {
     QStringList positional;
-    QString port, interval, count, duration, format, output, nominal;
+    QString port, interval, count, duration, format, output, nominal, wait;
     bool intervalSet = false, countSet = false, durationSet = false, formatSet = false,
-         outputSet = false, nominalSet = false;
+         outputSet = false, nominalSet = false, waitSet = false;
     // report only: the site data and what the report works to.
     QString site, client, operatorName, notes, block, targetPf;
     bool siteSet = false, clientSet = false, operatorSet = false, notesSet = false,
@@ -36,7 +36,7 @@ struct Words {
         return {};
     }
     PublishSettings::Texts mqtt;
-    bool mqttSet[6] = {};
+    bool mqttSet[7] = {}; // the last: --ha-discovery
 };
 
 // Options may stand anywhere; "--name value" and "--name=value" both work.
@@ -69,6 +69,7 @@ QString readOptions(const QStringList& arguments, Words& w) {
         {{QStringLiteral("--notes")}, &w.notes, &w.notesSet},
         {{QStringLiteral("--block-minutes")}, &w.block, &w.blockSet},
         {{QStringLiteral("--target-pf")}, &w.targetPf, &w.targetPfSet},
+        {{QStringLiteral("--wait")}, &w.wait, &w.waitSet},
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -86,6 +87,20 @@ QString readOptions(const QStringList& arguments, Words& w) {
         }
         if (arg == QLatin1String("--version")) {
             w.version = true;
+            continue;
+        }
+        // Its prefix is optional, so it only comes joined: --ha-discovery=PREFIX.
+        if (arg == QLatin1String("--ha-discovery") ||
+            arg.startsWith(QLatin1String("--ha-discovery="))) {
+            if (w.mqttSet[6])
+                return QStringLiteral("--ha-discovery is given twice");
+            w.mqttSet[6] = true;
+            w.mqtt.discovery = true;
+            if (arg.contains(QLatin1Char('='))) {
+                w.mqtt.discoveryPrefix = arg.section(QLatin1Char('='), 1);
+                if (w.mqtt.discoveryPrefix.isEmpty())
+                    return QStringLiteral("--ha-discovery= needs a prefix, or leave out the =");
+            }
             continue;
         }
         if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
@@ -201,6 +216,8 @@ QString readCommand(const QStringList& p, CliCommand& c) {
         c.what = What::Harmonics;
     } else if (first == QLatin1String("wiring")) {
         c.what = What::Wiring;
+    } else if (first == QLatin1String("fleet")) {
+        c.what = What::Fleet;
     } else if (first == QLatin1String("report")) {
         if (second.isEmpty())
             return QStringLiteral("report takes a list data file");
@@ -302,6 +319,37 @@ CliParse readWiringOptions(const Words& w, CliParse result) {
     return result;
 }
 
+// fleet --mqtt URL [--wait S] [--format text|json]: listens to a broker, needs no meter.
+CliParse readFleetOptions(const Words& w, CliParse result) {
+    CliCommand& c = result.command;
+    if (w.intervalSet || w.countSet || w.durationSet)
+        return {c, QStringLiteral("--interval, --count and --duration belong to live")};
+    if (w.yes)
+        return {c, QStringLiteral("--yes belongs to logger clear")};
+    if (w.nominalSet)
+        return {c, QStringLiteral("--nominal belongs to report")};
+    if (w.outputSet)
+        return {c, QStringLiteral("fleet writes to standard output and takes no -o")};
+    if (!w.port.isEmpty())
+        return {c, QStringLiteral("fleet listens to a broker and takes no --port")};
+    if (w.mqttSet[3] || w.mqttSet[4] || w.mqttSet[6])
+        return {c, QStringLiteral("--mqtt-qos, --meter-id and --ha-discovery belong to live")};
+    if (w.mqtt.url.isEmpty())
+        return {c, QStringLiteral("fleet needs --mqtt mqtt[s]://HOST[:PORT]/PREFIX")};
+    c.quiet = w.quiet;
+    if (w.waitSet && !readNumber(w.wait, 1, 3600, c.waitSeconds))
+        return {c, QStringLiteral("--wait takes whole seconds from 1 to 3600")};
+    if (!w.formatSet || w.format == QLatin1String("text"))
+        c.format = CliCommand::Format::Text;
+    else if (w.format == QLatin1String("json"))
+        c.format = CliCommand::Format::Json;
+    else
+        return {c, QStringLiteral("fleet --format takes text or json")};
+    if (const QString problem = PublishSettings::parseBroker(w.mqtt, c.publish); !problem.isEmpty())
+        return {c, problem};
+    return result;
+}
+
 } // namespace
 
 const QStringList& CliOptions::intervalNames() {
@@ -337,6 +385,10 @@ CliParse CliOptions::parse(const QStringList& arguments) {
     if (!result.ok())
         return result;
 
+    if (c.what == What::Fleet)
+        return readFleetOptions(w, result);
+    if (w.waitSet)
+        return {c, QStringLiteral("--wait belongs to fleet")};
     if (c.what == What::Report)
         return readReportOptions(w, result);
     if (c.what == What::Wiring)
@@ -478,11 +530,16 @@ QString CliOptions::usage() {
         "      list data file (a .tlg name picks it).\n"
         "        tarnwell-cli --port \"COM 3\" live --interval 10 --duration 3600 -o site.csv\n"
         "      --mqtt mqtt[s]://HOST[:PORT]/PREFIX publishes each row as JSON to\n"
-        "      PREFIX/ID/reading (with or without -o), ID being --meter-id or the port's\n"
-        "      name (up to 64 characters, no control characters, / + #, or $ first; each\n"
-        "      level of PREFIX alike); --mqtt-user U --mqtt-password-file F, --mqtt-qos\n"
-        "      0|1 (default 1), --mqtt-cafile F for mqtts://. A day of rows waits while\n"
-        "      the broker is away; what it refuses is told with its reason.\n"
+        "      PREFIX/ID/reading (with or without -o), ID being --meter-id or this PC's\n"
+        "      host name and the port's name (north-pc-COM3; up to 64 characters, no\n"
+        "      control characters, / + #, or $ first; each level of PREFIX alike);\n"
+        "      --mqtt-user U --mqtt-password-file F, --mqtt-qos 0|1 (default 1),\n"
+        "      --mqtt-cafile F for mqtts://. PREFIX/ID/status holds \"online\", \"meter\n"
+        "      silent\" (no answer for 5 s) or \"offline\"; PREFIX/ID/meta the quantities\n"
+        "      with their units, the wiring, the interval and the version (retained).\n"
+        "      --ha-discovery[=PREFIX] adds a Home Assistant discovery config per quantity\n"
+        "      under PREFIX (default homeassistant). A day of rows waits while the broker\n"
+        "      is away; what it refuses is told with its reason.\n"
         "        tarnwell-cli --port \"COM 3\" live -o site.csv --mqtt mqtt://broker/site1\n"
         "  clock get | clock set\n"
         "      Reads the meter's clock and shows it beside the PC's, with the drift (the\n"
@@ -545,6 +602,13 @@ QString CliOptions::usage() {
         "      each phase's V, I, kW, PF and Theta, as text or JSON; exit status 5 when there\n"
         "      is a finding.\n"
         "        tarnwell-cli --port \"COM 3\" wiring --format json\n"
+        "  fleet --mqtt mqtt[s]://HOST[:PORT]/PREFIX [--wait SECONDS] [--format text|json]\n"
+        "      Listens to the broker for SECONDS (default 5) and lists the meters published\n"
+        "      under PREFIX: id, status (online, meter silent, offline, or stale when its\n"
+        "      readings stopped for 3 intervals), the time and values of the last reading\n"
+        "      heard; as JSON, a list of {\"meter\", \"status\", \"time\", \"values\"}. Takes\n"
+        "      --mqtt-user, --mqtt-password-file and --mqtt-cafile; needs no meter.\n"
+        "        tarnwell-cli fleet --mqtt mqtt://broker/site1 --wait 10 --format json\n"
         "\n"
         "Without -o (or with -o -) the data goes to standard output; progress and messages\n"
         "go to standard error. -q (--quiet) leaves out progress and notes; errors are still\n"
@@ -557,6 +621,7 @@ QString CliOptions::usage() {
         "6 harmonic sweep written with orders missing (harmonics),\n"
         "7 readings not all delivered to the broker (live\n"
         "--mqtt: refused by it, given up, or still waiting at the end), 8 the broker\n"
-        "never reached (live --mqtt). A live run's file is complete with 7 and 8 too.\n")
+        "never reached (live --mqtt, fleet). A live run's file is complete with 7 and 8\n"
+        "too. fleet with no meter heard of prints an empty list and ends with 0.\n")
         .arg(keyList());
 }

@@ -19,7 +19,7 @@ enum class CliExit : int {
                     // with orders missing
     // live --mqtt, when the recording itself ended well:
     NotDelivered = 7, // readings did not reach the broker (refused, given up or still waiting)
-    NoBroker = 8,     // the broker never accepted a connection
+    NoBroker = 8,     // the broker never accepted a connection (also fleet)
 };
 
 // One run of the command line, as the arguments ask for it.
@@ -42,6 +42,7 @@ struct CliCommand {
         Report,
         Key,
         Wiring,
+        Fleet,
     };
     // Text: the plain lines of `logger list` and `wiring`; every other command writes CSV unless
     // asked.
@@ -69,10 +70,11 @@ struct CliCommand {
     double targetPf = 0.95;                    // report: the power factor a capacitor bank aims at
     QString site, client, operatorName, notes; // report: the cover's site data
     QString key;                               // key: the word of the meter key to press ("mag")
+    int waitSeconds = 5;                       // fleet: how long to listen
 
     bool needsMeter() const {
         return what != What::Help && what != What::Version && what != What::Ports &&
-               what != What::Report;
+               what != What::Report && what != What::Fleet;
     }
 };
 

@@ -82,6 +82,7 @@ void LiveRecorder::accepted() {
     const bool first = !answered_;
     answered_ = true;
     fresh_ = true;
+    emit meterAnswered();
     if (silentTold_) {
         silentTold_ = false;
         message_(QStringLiteral("the meter answers again"));

@@ -44,6 +44,8 @@ signals:
     // A row was recorded (and written, when rows go to a file or standard output): what a
     // publisher sends on. The local write never waits for anything connected here.
     void rowRecorded(const QDateTime& at, const LiveReading& reading);
+    // The meter answered a poll (four times a second while it is there).
+    void meterAnswered();
     // `message` says why the run ended; with status Done it is a note (how many rows).
     void finished(CliExit code, const QString& message);
 

@@ -1,6 +1,7 @@
 #include "MeterCli.h"
 
 #include "ClockDrift.h"
+#include "FleetCli.h"
 #include "HarmonicsCli.h"
 #include "HeadlessUiServices.h"
 #include "KeyTable.h"
@@ -9,11 +10,11 @@
 #include "LoggerCli.h"
 #include "MeterClockText.h"
 #include "MeterCommands.h"
+#include "MeterFeed.h"
 #include "MeterLink.h"
 #include "MqttPublisher.h"
 #include "PanelRules.h"
 #include "QtSerialPortAdapter.h"
-#include "ReadingJson.h"
 #include "ScanPorts.h"
 #include "Session.h"
 #include "StandardOutput.h"
@@ -70,7 +71,8 @@ MeterCli::MeterCli(CliCommand command, PortFactory& ports, QTextStream& out, QTe
 
 MeterCli::~MeterCli() {
     // The commands hold the link's handlers; they go before the session that owns it.
-    delete publisher_;
+    delete feed_;
+    delete fleet_;
     delete live_;
     delete logger_;
     delete harmonics_;
@@ -108,11 +110,19 @@ void MeterCli::start() {
     default:
         break;
     }
-    if (command_.publish.enabled())
+    if (command_.publish.enabled() && command_.what != What::Fleet)
         if (const QString problem = command_.publish.readFiles(); !problem.isEmpty()) {
             end(CliExit::Usage, problem);
             return;
         }
+    if (command_.what == What::Fleet) {
+        fleet_ = new FleetCli(
+            command_, out_, [this](const QString& m) { say(m); }, this);
+        connect(fleet_, &FleetCli::finished, this,
+                [this](CliExit code, const QString& message) { end(code, message); });
+        fleet_->start();
+        return;
+    }
     if (!openLink())
         return;
     switch (command_.what) {
@@ -166,7 +176,9 @@ void MeterCli::start() {
 }
 
 void MeterCli::stop() {
-    if (live_)
+    if (fleet_)
+        fleet_->stop();
+    else if (live_)
         live_->stop();
     else if (logger_)
         logger_->stop();
@@ -179,26 +191,25 @@ void MeterCli::stop() {
 }
 
 void MeterCli::startPublishing() {
-    publisher_ = new MqttPublisher(command_.publish,
-                                   PublishSettings::queueLimit(command_.intervalSeconds), this);
-    connect(publisher_, &MqttPublisher::message, this, &MeterCli::note);
-    connect(publisher_, &MqttPublisher::problem, this, &MeterCli::say);
-    connect(live_, &LiveRecorder::rowRecorded, publisher_,
-            [this](const QDateTime& at, const LiveReading& reading) {
-                publisher_->publish(ReadingJson::build(at, reading));
-            });
-    publisher_->start();
+    PublishSettings settings = command_.publish;
+    settings.intervalSeconds = command_.intervalSeconds;
+    feed_ = new MeterFeed(settings, this);
+    connect(&feed_->publisher(), &MqttPublisher::message, this, &MeterCli::note);
+    connect(&feed_->publisher(), &MqttPublisher::problem, this, &MeterCli::say);
+    connect(live_, &LiveRecorder::rowRecorded, feed_, &MeterFeed::reading);
+    connect(live_, &LiveRecorder::meterAnswered, feed_, &MeterFeed::answered);
+    feed_->start();
 }
 
 void MeterCli::liveEnded(CliExit code, const QString& message) {
-    if (!publisher_) {
+    if (!feed_) {
         end(code, message);
         return;
     }
     // The recording is complete; the broker gets what it can before the run ends. The
     // publisher has told what did not reach the broker; the status says it to a script.
-    connect(publisher_, &MqttPublisher::closed, this, [this, code, message] {
-        const MqttPublisher::Outcome& outcome = publisher_->outcome();
+    connect(&feed_->publisher(), &MqttPublisher::closed, this, [this, code, message] {
+        const MqttPublisher::Outcome& outcome = feed_->publisher().outcome();
         if (code != CliExit::Done) {
             end(code, message);
             return;
@@ -210,7 +221,7 @@ void MeterCli::liveEnded(CliExit code, const QString& message) {
             : outcome.notDelivered() > 0 ? CliExit::NotDelivered
                                          : CliExit::Done);
     });
-    publisher_->close();
+    feed_->close();
 }
 
 bool MeterCli::openLink() {

@@ -19,6 +19,7 @@ namespace {
 // last will.
 constexpr int KeepAliveSeconds = 30;
 const QByteArray Online = QByteArrayLiteral("online");
+const QByteArray Silent = QByteArrayLiteral("meter silent");
 const QByteArray Offline = QByteArrayLiteral("offline");
 
 // "1 reading was" / "3 readings were".
@@ -100,6 +101,11 @@ MqttPublisher::MqttPublisher(PublishSettings settings, int queueLimit, QObject* 
     connect(&retry_, &QTimer::timeout, this, &MqttPublisher::attempt);
     closeDeadline_.setSingleShot(true);
     connect(&closeDeadline_, &QTimer::timeout, this, &MqttPublisher::finishClose);
+    renewStatus_.setInterval(StatusRenewMs);
+    connect(&renewStatus_, &QTimer::timeout, this, [this] {
+        if (state_ == State::Online && !closing_)
+            sendStatus();
+    });
 }
 
 MqttPublisher::~MqttPublisher() {
@@ -339,16 +345,15 @@ void MqttPublisher::connectedAnswer(int code) {
     sent_ = 0;
     inFlight_ = 0;
     statusMid_ = -1;
-    const int rc = mosquitto_publish_v5(mosq_, &statusMid_, statusTopic_.constData(),
-                                        int(Online.size()), Online.constData(), 1,
-                                        /*retain=*/true, nullptr);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        if (!refusedForTheBrokersLimits(rc)) {
-            lostReason_ = reasonFor(rc, errno);
-            return;
-        }
-        statusRefused(libraryText(rc));
-    }
+    sendStatus();
+    if (!lostReason_.isEmpty())
+        return;
+    renewStatus_.start();
+    // What the broker may have lost with a restart, or never had: sent at every connection.
+    for (auto it = retained_.cbegin(); it != retained_.cend() && lostReason_.isEmpty(); ++it)
+        sendRetained(it.key());
+    if (!lostReason_.isEmpty())
+        return;
     if (awayTold_)
         emit message(QStringLiteral("the broker at %1 answers again; sending %2 queued readings")
                          .arg(settings_.brokerText())
@@ -368,8 +373,75 @@ void MqttPublisher::statusRefused(const QString& reason) {
     if (statusRefusalTold_)
         return;
     statusRefusalTold_ = true;
-    emit problem(QStringLiteral("the broker refused the status \"online\" on %1 (%2)")
-                     .arg(QString::fromUtf8(statusTopic_), reason));
+    emit problem(QStringLiteral("the broker refused the status \"%1\" on %2 (%3)")
+                     .arg(QString::fromUtf8(meterSilent_ ? Silent : Online),
+                          QString::fromUtf8(statusTopic_), reason));
+}
+
+void MqttPublisher::sendStatus() {
+    if (!mosq_ || state_ != State::Online)
+        return;
+    const QByteArray& text = meterSilent_ ? Silent : Online;
+    mosquitto_property* properties = nullptr;
+    mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL,
+                                 StatusExpirySeconds);
+    const int rc =
+        mosquitto_publish_v5(mosq_, &statusMid_, statusTopic_.constData(), int(text.size()),
+                             text.constData(), 1, /*retain=*/true, properties);
+    mosquitto_property_free_all(&properties);
+    if (rc == MOSQ_ERR_SUCCESS)
+        return;
+    if (!refusedForTheBrokersLimits(rc)) {
+        if (lostReason_.isEmpty())
+            lostReason_ = reasonFor(rc, errno);
+        return;
+    }
+    statusRefused(libraryText(rc));
+}
+
+void MqttPublisher::setMeterSilent(bool silent) {
+    if (silent == meterSilent_)
+        return;
+    meterSilent_ = silent;
+    if (state_ == State::Online && !closing_) {
+        sendStatus();
+        if (!inCall_)
+            afterCall(MOSQ_ERR_SUCCESS);
+    }
+}
+
+void MqttPublisher::setRetained(const QByteArray& topic, const QByteArray& payload) {
+    if (payload.isEmpty() || retained_.value(topic) == payload)
+        return;
+    retained_.insert(topic, payload);
+    if (state_ == State::Online && !closing_) {
+        sendRetained(topic);
+        if (!inCall_)
+            afterCall(MOSQ_ERR_SUCCESS);
+    }
+}
+
+void MqttPublisher::sendRetained(const QByteArray& topic) {
+    if (!mosq_)
+        return;
+    const QByteArray payload = retained_.value(topic);
+    int mid = 0;
+    const int rc = mosquitto_publish_v5(mosq_, &mid, topic.constData(), int(payload.size()),
+                                        payload.constData(), 1, /*retain=*/true, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS) {
+        retainedMids_.insert(mid, topic);
+        return;
+    }
+    if (!refusedForTheBrokersLimits(rc)) {
+        if (lostReason_.isEmpty())
+            lostReason_ = reasonFor(rc, errno);
+        return;
+    }
+    if (!retainedRefusalsTold_.contains(topic)) {
+        retainedRefusalsTold_.insert(topic);
+        emit problem(QStringLiteral("the broker refused %1 (%2)")
+                         .arg(QString::fromUtf8(topic), libraryText(rc)));
+    }
 }
 
 void MqttPublisher::sendMore() {
@@ -445,6 +517,17 @@ void MqttPublisher::acknowledged(int mid, int reasonCode) {
             statusRefused(BrokerErrors::publishRefused(reasonCode));
         return;
     }
+    if (const auto it = retainedMids_.find(mid); it != retainedMids_.end()) {
+        const QByteArray topic = it.value();
+        retainedMids_.erase(it);
+        if (!taken && !retainedRefusalsTold_.contains(topic)) {
+            retainedRefusalsTold_.insert(topic);
+            emit problem(
+                QStringLiteral("the broker refused %1 (%2)")
+                    .arg(QString::fromUtf8(topic), BrokerErrors::publishRefused(reasonCode)));
+        }
+        return;
+    }
     if (mid == offlineMid_) {
         // Refused, the connection just closes and the broker publishes the last will.
         offlineAcked_ = taken;
@@ -477,6 +560,7 @@ void MqttPublisher::lost(QString reason) {
         return;
     }
     state_ = State::Away;
+    emit away(reason, refusal);
     if (!awayTold_ || reason != toldReason_) {
         awayTold_ = true;
         toldReason_ = reason;
@@ -542,6 +626,8 @@ void MqttPublisher::finishClose() {
 
 void MqttPublisher::endSession() {
     misc_.stop();
+    renewStatus_.stop();
+    retainedMids_.clear();
     // A notifier may be the one whose signal is being handled: it goes once that has returned.
     for (QSocketNotifier** n : {&readNotifier_, &writeNotifier_})
         if (*n) {

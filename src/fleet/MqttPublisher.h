@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <deque>
 #include <memory>
@@ -33,8 +34,14 @@ class QSocketNotifier;
 // oldest when it is full, said once per outage. While the broker is away the publisher tries
 // again after 1 s, doubling the wait up to 30 s; each attempt starts a fresh connection, and what
 // the broker had not answered is sent again, so a reading may come twice but never out of order.
-// The status topic holds "online" (retained) while connected; "offline" is the broker's last
-// will, and is published on a clean close.
+// The status topic holds "online" (retained) while connected and the meter answers, "meter
+// silent" while it does not; "offline" is the broker's last will, and is published on a clean
+// close. The session is a clean one that ends with the connection, so the broker never keeps it,
+// or its will, past a restart; and "online" and "meter silent" expire unless renewed
+// (StatusExpirySeconds, renewed every StatusRenewMs), so that a broker that kept them across a
+// restart without the will still cannot show a publisher that has gone as "online" for long.
+// Further retained messages (the meter's metadata, discovery configs) are sent again at every
+// connection.
 //
 // What goes wrong is told with its cause (`problem`); progress and recoveries are notes
 // (`message`). Settings the library refuses (a will, an account, TLS) end publishing for the
@@ -52,6 +59,9 @@ public:
     static constexpr int MiscMs = 5000;
     // How long a close waits for the queue and "offline" to be acknowledged.
     static constexpr int CloseMs = 3000;
+    // How long a retained "online" or "meter silent" lives at most, and how often it is renewed.
+    static constexpr int StatusExpirySeconds = 90;
+    static constexpr int StatusRenewMs = 30000;
 
     // How the run went, for its end: every reading handed to `publish` is in one of these.
     struct Outcome {
@@ -68,6 +78,12 @@ public:
 
     void start();
     void publish(QByteArray payload);
+    // The meter stopped answering (or answers again): the status says "meter silent" ("online").
+    void setMeterSilent(bool silent);
+    bool meterSilent() const { return meterSilent_; }
+    // A retained message kept on `topic` for as long as this runs, sent now when connected and
+    // again at every connection; an empty payload is not sent (it would clear the topic).
+    void setRetained(const QByteArray& topic, const QByteArray& payload);
     // Sends what it can within CloseMs, then "offline", and ends with `closed`.
     void close();
 
@@ -84,6 +100,9 @@ signals:
     // reading, the queue overflowed, readings were not delivered.
     void problem(const QString& text);
     void online();
+    // The connection is gone or was not made, with its cause: `refused` when the broker answered
+    // with a refusal (a wrong password, not authorised). The publisher tries again.
+    void away(const QString& reason, bool refused);
     // After each acknowledgement: the readings still waiting.
     void delivered(int waiting);
     // Publishing has ended; `outcome` tells how it went.
@@ -107,6 +126,8 @@ private:
     void acknowledged(int mid, int reasonCode);
     void refuse(Entry& entry, const QString& reason);
     void statusRefused(const QString& reason);
+    void sendStatus();
+    void sendRetained(const QByteArray& topic);
     void popAnswered();
     void sendMore();
     void lost(QString reason); // by value: it may be lostReason_, which ending the session clears
@@ -135,6 +156,7 @@ private:
     QTimer misc_;
     QTimer retry_;
     QTimer closeDeadline_;
+    QTimer renewStatus_;
     QElapsedTimer attemptClock_;
     int retryMs_ = FirstRetryMs;
     std::deque<Entry> queue_;
@@ -143,6 +165,10 @@ private:
     bool sending_ = false;
     bool libraryStarted_ = false;
     int statusMid_ = -1;
+    bool meterSilent_ = false;
+    QMap<QByteArray, QByteArray> retained_; // topic -> payload
+    QMap<int, QByteArray> retainedMids_;    // in flight, for a refusal's message
+    QSet<QByteArray> retainedRefusalsTold_;
     int offlineMid_ = -1;
     bool offlineAcked_ = false;
     bool awayTold_ = false;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <QUrl>
 
 namespace {
@@ -45,6 +46,28 @@ QString decodedPath(const QUrl& url, bool& valid) {
 }
 
 } // namespace
+
+// Why `prefix` (leading and trailing / taken off) cannot stand before the topics, or empty.
+QString PublishSettings::prefixProblem(QString& prefix, const QString& option) {
+    while (prefix.startsWith(QLatin1Char('/')))
+        prefix.remove(0, 1);
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    if (prefix.isEmpty())
+        return option == QLatin1String("--mqtt")
+                   ? QStringLiteral("--mqtt needs a topic prefix after the host "
+                                    "(mqtt://HOST/PREFIX)")
+                   : QStringLiteral("%1 needs a topic prefix").arg(option);
+    const QStringList levels = prefix.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < levels.size(); ++i)
+        if (const QString problem = topicLevelProblem(levels[i]); !problem.isEmpty())
+            return levels.size() == 1
+                       ? QStringLiteral("the topic prefix in %1 %2").arg(option, problem)
+                       : QStringLiteral("level %1 of the topic prefix in %2 %3")
+                             .arg(i + 1)
+                             .arg(option, problem);
+    return {};
+}
 
 QString PublishSettings::topicLevelProblem(const QString& level) {
     if (level.isEmpty())
@@ -88,6 +111,10 @@ QString PublishSettings::statusTopic() const {
     return prefix + QLatin1Char('/') + meterId + QStringLiteral("/status");
 }
 
+QString PublishSettings::metaTopic() const {
+    return prefix + QLatin1Char('/') + meterId + QStringLiteral("/meta");
+}
+
 QString PublishSettings::meterIdForPort(const QString& port) {
     QString name = port.trimmed();
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
@@ -103,11 +130,27 @@ int PublishSettings::queueLimit(int intervalSeconds) {
     return qMax(1, (Day + qMax(1, intervalSeconds) - 1) / qMax(1, intervalSeconds));
 }
 
-QString PublishSettings::parse(const Texts& t, const QString& port, PublishSettings& out) {
+QString PublishSettings::defaultMeterId(const QString& port, const QString& hostName) {
+    const QString portName = meterIdForPort(port);
+    // The short name: "north-pc" of "north-pc.plant.example" says which PC, and leaves room.
+    QString host = hostName.section(QLatin1Char('.'), 0, 0).trimmed();
+    host.remove(QLatin1Char(' '));
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('+'), QLatin1Char('#')})
+        host.replace(c, QLatin1Char('_'));
+    if (host.isEmpty() || !topicLevelProblem(host).isEmpty())
+        return portName;
+    return host + QLatin1Char('-') + portName;
+}
+
+QString PublishSettings::thisHostName() {
+    return QSysInfo::machineHostName();
+}
+
+QString PublishSettings::parseBroker(const Texts& t, PublishSettings& out) {
     out = PublishSettings();
     if (t.url.isEmpty())
-        return QStringLiteral("--mqtt-user, --mqtt-password-file, --mqtt-qos, --meter-id and "
-                              "--mqtt-cafile go with --mqtt URL");
+        return QStringLiteral("--mqtt-user, --mqtt-password-file, --mqtt-qos, --meter-id, "
+                              "--mqtt-cafile and --ha-discovery go with --mqtt URL");
     const QUrl url(t.url, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts")) ||
@@ -130,32 +173,34 @@ QString PublishSettings::parse(const Texts& t, const QString& port, PublishSetti
     QString prefix = decodedPath(url, utf8);
     if (!utf8)
         return QStringLiteral("the topic prefix in --mqtt is not valid UTF-8");
-    while (prefix.startsWith(QLatin1Char('/')))
-        prefix.remove(0, 1);
-    while (prefix.endsWith(QLatin1Char('/')))
-        prefix.chop(1);
-    if (prefix.isEmpty())
-        return QStringLiteral("--mqtt needs a topic prefix after the host (mqtt://HOST/PREFIX)");
-    const QStringList levels = prefix.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < levels.size(); ++i)
-        if (const QString problem = topicLevelProblem(levels[i]); !problem.isEmpty())
-            return levels.size() == 1 ? QStringLiteral("the topic prefix in --mqtt %1").arg(problem)
-                                      : QStringLiteral("level %1 of the topic prefix in --mqtt %2")
-                                            .arg(i + 1)
-                                            .arg(problem);
+    if (const QString problem = prefixProblem(prefix, QStringLiteral("--mqtt")); !problem.isEmpty())
+        return problem;
+    if (!t.passwordFile.isEmpty() && t.user.isEmpty())
+        return QStringLiteral("--mqtt-password-file needs --mqtt-user");
+    if (!t.caFile.isEmpty() && !tls)
+        return QStringLiteral("--mqtt-cafile belongs to an mqtts:// address");
+    out.tls = tls;
+    out.host = url.host();
+    out.port = brokerPort;
+    out.prefix = prefix;
+    out.user = t.user;
+    out.passwordFile = t.passwordFile;
+    out.caFile = t.caFile;
+    return {};
+}
 
-    const QString meterId = t.meterId.isEmpty() ? meterIdForPort(port) : t.meterId;
-    if (const QString problem = topicLevelProblem(meterId); !problem.isEmpty())
+QString PublishSettings::parse(const Texts& t, const QString& port, PublishSettings& out) {
+    if (QString problem = parseBroker(t, out); !problem.isEmpty())
+        return problem;
+    const QString meterId = t.meterId.isEmpty() ? defaultMeterId(port, thisHostName()) : t.meterId;
+    if (const QString problem = topicLevelProblem(meterId); !problem.isEmpty()) {
+        out = PublishSettings();
         return t.meterId.isEmpty()
                    ? QStringLiteral("the port's name gives no meter name for the topics (it %1): "
                                     "name it with --meter-id")
                          .arg(problem)
                    : QStringLiteral("--meter-id %1").arg(problem);
-
-    out.tls = tls;
-    out.host = url.host();
-    out.port = brokerPort;
-    out.prefix = prefix;
+    }
     out.meterId = meterId;
     if (out.readingTopic().toUtf8().size() > LongestTopicBytes) {
         out = PublishSettings();
@@ -171,17 +216,17 @@ QString PublishSettings::parse(const Texts& t, const QString& port, PublishSetti
         }
         out.qos = t.qos.toInt();
     }
-    if (!t.passwordFile.isEmpty() && t.user.isEmpty()) {
-        out = PublishSettings();
-        return QStringLiteral("--mqtt-password-file needs --mqtt-user");
+    if (t.discovery) {
+        QString discovery = t.discoveryPrefix.isEmpty()
+                                ? QString::fromLatin1(DefaultDiscoveryPrefix)
+                                : t.discoveryPrefix;
+        if (const QString problem = prefixProblem(discovery, QStringLiteral("--ha-discovery"));
+            !problem.isEmpty()) {
+            out = PublishSettings();
+            return problem;
+        }
+        out.discoveryPrefix = discovery;
     }
-    out.user = t.user;
-    out.passwordFile = t.passwordFile;
-    if (!t.caFile.isEmpty() && !out.tls) {
-        out = PublishSettings();
-        return QStringLiteral("--mqtt-cafile belongs to an mqtts:// address");
-    }
-    out.caFile = t.caFile;
     return {};
 }
 

@@ -171,6 +171,38 @@ void phasor(QPainter& p, const QRectF& box, const QColor& ink) {
     phasorArrow(p, centre, -30, 6.5, ink, 1.2);
 }
 
+// Publish: a meter sending waves to the broker.
+void publish(QPainter& p, const QRectF& box, const QColor& ink) {
+    toGrid(p, box);
+    p.setPen(pen(ink, 1.4));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawRoundedRect(QRectF(2.5, 12.5, 9, 9), 1.5, 1.5);
+    p.setBrush(Blue);
+    p.drawRect(QRectF(4.5, 14.5, 5, 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(Red, 1.6));
+    for (const qreal r : {5.0, 9.0, 13.0})
+        p.drawArc(QRectF(7 - r, 17 - r, 2 * r, 2 * r), 16 * 10, 16 * 70);
+}
+
+// Fleet: three meters on one line to the broker.
+void fleet(QPainter& p, const QRectF& box, const QColor& ink) {
+    toGrid(p, box);
+    p.setPen(pen(ink, 1.2));
+    p.drawLine(QPointF(12, 4), QPointF(12, 10));
+    p.drawLine(QPointF(4, 10), QPointF(20, 10));
+    for (const qreal x : {4.0, 12.0, 20.0})
+        p.drawLine(QPointF(x, 10), QPointF(x, 14));
+    p.setBrush(Amber);
+    p.drawEllipse(QPointF(12, 3.5), 2.5, 2.5);
+    p.setBrush(QColor(235, 235, 235));
+    for (const qreal x : {4.0, 12.0, 20.0})
+        p.drawRoundedRect(QRectF(x - 3.2, 14, 6.4, 7.5), 1.2, 1.2);
+    p.setPen(pen(Blue, 1.2));
+    for (const qreal x : {4.0, 12.0, 20.0})
+        p.drawLine(QPointF(x - 1.8, 17), QPointF(x + 1.8, 17));
+}
+
 void sdCard(QPainter& p, const QColor& ink, const QColor& body) {
     p.setPen(pen(ink, 1.2));
     p.setBrush(body);
@@ -319,7 +351,8 @@ QIcon ToolbarIcons::forKey(const QString& key) {
         {QStringLiteral("Delete"), deleteFile},   {QStringLiteral("Help"), help},
         {QStringLiteral("Save"), save},           {QStringLiteral("Print"), print},
         {QStringLiteral("Plot"), plot},           {QStringLiteral("Spectrum"), spectrum},
-        {QStringLiteral("Phasor"), phasor},
+        {QStringLiteral("Phasor"), phasor},       {QStringLiteral("Publish"), publish},
+        {QStringLiteral("Fleet"), fleet},
     };
     const auto drawing = drawings.value(key);
     return drawing ? VectorIcon::make(drawing, QColor(40, 40, 40)) : QIcon();

@@ -154,6 +154,8 @@ void PanelNavigatorTest::toolbarShowsItsButtonsInOrder_data() {
         // Only while the meter shows its harmonic page, which it does not at start.
         {"Spectrum", "Harmonic Spectrum", false},
         {"Phasor", "Phasor Diagram", true},
+        {"Publish", "Publish to a Broker", true},
+        {"Fleet", "Fleet", true},
     };
     int position = 0;
     for (const auto& r : rows)
@@ -167,7 +169,7 @@ void PanelNavigatorTest::toolbarShowsItsButtonsInOrder() {
     QFETCH(QString, tooltip);
     QFETCH(bool, working);
     const QList<QAction*> actions = rig->panel.toolbar()->actions();
-    QCOMPARE(actions.size(), 12);
+    QCOMPARE(actions.size(), 14);
     QAction* a = actions.at(position);
     QCOMPARE(a->objectName(), key);
     QCOMPARE(a->toolTip(), tooltip);

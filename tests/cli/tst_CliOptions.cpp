@@ -3,6 +3,7 @@
 #include "ClockDrift.h"
 #include "CsvWriter.h"
 
+#include <QSysInfo>
 #include <QTest>
 
 using What = CliCommand::What;
@@ -95,6 +96,12 @@ void CliOptionsTest::commandsAndTheirArguments_data() {
     QTest::newRow("report JSON by name")
         << QStringList{"report", "a.mes", "-o", "r.json"} << What::Report << "" << 1 << 0
         << Format::Json << "r.json" << 0;
+    QTest::newRow("fleet, listening 10 s, as JSON")
+        << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--wait", "10", "--format", "json"}
+        << What::Fleet << "" << 1 << 0 << Format::Json << "" << 10;
+    QTest::newRow("fleet as text by default")
+        << QStringList{"fleet", "--mqtt", "mqtt://b/a"} << What::Fleet << "" << 1 << 0
+        << Format::Text << "" << 5;
     QTest::newRow("wiring as text") << QStringList{"-p", "COM 2", "wiring"} << What::Wiring
                                     << "COM 2" << 1 << 0 << Format::Text << "" << 0;
     QTest::newRow("wiring as JSON by name")
@@ -115,8 +122,10 @@ void CliOptionsTest::commandsAndTheirArguments() {
     if (p.command.what == What::Key)
         QCOMPARE(p.command.key, QStringLiteral("mag"));
     QFETCH(int, number);
-    const int got =
-        p.command.what == What::IntervalSet ? p.command.meterInterval : p.command.number;
+    // The number a command takes: the interval's index, fleet's seconds of listening.
+    const int got = p.command.what == What::IntervalSet ? p.command.meterInterval
+                    : p.command.what == What::Fleet     ? p.command.waitSeconds
+                                                        : p.command.number;
     QCOMPARE(got, number);
 }
 
@@ -166,9 +175,25 @@ void CliOptionsTest::badArgumentsAreRefusedWithAReason_data() {
     QTest::newRow("meter id with a line break")
         << QStringList{"-p", "COM 1", "live", "--mqtt", "mqtt://b/a", "--meter-id", "n\nx"}
         << "--meter-id holds a control character (U+000A)";
-    QTest::newRow("port's name starting with $")
-        << QStringList{"-p", "/dev/$meter", "live", "--mqtt", "mqtt://b/a"}
-        << "the port's name gives no meter name for the topics (it starts with $";
+    QTest::newRow("port's name with a control character")
+        << QStringList{"-p", "/dev/tty\x01", "live", "--mqtt", "mqtt://b/a"}
+        << "the port's name gives no meter name for the topics (it holds a control character";
+    QTest::newRow("discovery without a broker")
+        << QStringList{"-p", "COM 1", "live", "--ha-discovery"} << "go with --mqtt URL";
+    QTest::newRow("discovery with an empty prefix")
+        << QStringList{"-p", "COM 1", "live", "--mqtt", "mqtt://b/a", "--ha-discovery="}
+        << "needs a prefix";
+    QTest::newRow("fleet without a broker") << QStringList{"fleet"} << "fleet needs --mqtt";
+    QTest::newRow("fleet with a port")
+        << QStringList{"fleet", "-p", "COM 1", "--mqtt", "mqtt://b/a"} << "takes no --port";
+    QTest::newRow("fleet with a meter id")
+        << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--meter-id", "x"} << "belong to live";
+    QTest::newRow("fleet waits 0 s")
+        << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--wait", "0"} << "1 to 3600";
+    QTest::newRow("fleet as csv") << QStringList{"fleet", "--mqtt", "mqtt://b/a", "--format", "csv"}
+                                  << "text or json";
+    QTest::newRow("wait on live") << QStringList{"-p", "COM 1", "live", "--wait", "3"}
+                                  << "--wait belongs to fleet";
     QTest::newRow("output on list")
         << QStringList{"-p", "COM 1", "logger", "list", "-o", "x"} << "-o belongs";
     QTest::newRow("single record into a .tlg name")
@@ -311,7 +336,9 @@ void CliOptionsTest::publishedRowsStayOffStandardOutputUnlessAsked() {
     QVERIFY2(p.ok(), qPrintable(p.error));
     QCOMPARE(p.command.localRows, localRows);
     QCOMPARE(p.command.output, output);
-    QCOMPARE(p.command.publish.readingTopic(), QStringLiteral("site/COM2/reading"));
+    QCOMPARE(
+        p.command.publish.readingTopic(),
+        QStringLiteral("site/%1-COM2/reading").arg(QSysInfo::machineHostName().section('.', 0, 0)));
     QCOMPARE(p.command.publish.qos, 0);
     QVERIFY(p.command.publish.tls);
 }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,13 +188,15 @@ void FleetPublishingTest::statusIsRetainedAndTheWillTellsOfAKilledRun() {
     SimOnPty sim;
     // No file: the rows go to the broker alone, nothing to standard output.
     CliRun run(sim, {"--port", "COM 1", "live", "--mqtt", broker.url("plant")});
-    QVERIFY(QTest::qWaitFor([&] { return !sub.messages("plant/COM1/reading").isEmpty(); }, 10000));
-    QCOMPARE(retained(broker, "plant/COM1/status"), QByteArray("online"));
+    // Without --meter-id the topics name this PC and the port.
+    const QString meter = "plant/" + QSysInfo::machineHostName().section('.', 0, 0) + "-COM1";
+    QVERIFY(QTest::qWaitFor([&] { return !sub.messages(meter + "/reading").isEmpty(); }, 10000));
+    QCOMPARE(retained(broker, meter + "/status"), QByteArray("online"));
 
     run.process.kill();
-    QVERIFY(QTest::qWaitFor([&] { return sub.messages("plant/COM1/status").size() >= 2; }, 5000));
-    QCOMPARE(sub.messages("plant/COM1/status"), (QList<QByteArray>{"online", "offline"}));
-    QCOMPARE(retained(broker, "plant/COM1/status"), QByteArray("offline"));
+    QVERIFY(QTest::qWaitFor([&] { return sub.messages(meter + "/status").size() >= 2; }, 5000));
+    QCOMPARE(sub.messages(meter + "/status"), (QList<QByteArray>{"online", "offline"}));
+    QCOMPARE(retained(broker, meter + "/status"), QByteArray("offline"));
     run.finish(2000);
     QCOMPARE(run.out, QByteArray());
 }
@@ -410,9 +413,10 @@ void FleetPublishingTest::tlsBrokerIsCheckedAgainstItsCaAndTakesThePasswordFromA
     QCOMPARE(csvRows(d + "live.csv").size(), 4);
     QVERIFY2(!run.err.contains(password.trimmed()), run.err.constData());
     if (refusal.isEmpty()) {
-        QVERIFY(QTest::qWaitFor([&] { return sub->messages("secure/COM1/reading").size() >= 3; },
-                                5000));
-        QCOMPARE(sub->messages("secure/COM1/status"), (QList<QByteArray>{"online", "offline"}));
+        const QString meter = "secure/" + QSysInfo::machineHostName().section('.', 0, 0) + "-COM1";
+        QVERIFY(
+            QTest::qWaitFor([&] { return sub->messages(meter + "/reading").size() >= 3; }, 5000));
+        QCOMPARE(sub->messages(meter + "/status"), (QList<QByteArray>{"online", "offline"}));
     } else {
         refusal.replace("PORT", QString::number(broker.port()))
             .replace("DIR", QDir::toNativeSeparators(certs.path()));

@@ -1,6 +1,7 @@
 #include "PublishSettings.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
@@ -13,6 +14,10 @@ private slots:
     void wrongTextsAreRefusedWithTheirReason_data();
     void wrongTextsAreRefusedWithTheirReason();
     void queueHoldsADayAtTheInterval();
+    void defaultIdNamesTheHostAndThePort_data();
+    void defaultIdNamesTheHostAndThePort();
+    void discoveryPrefixIsCheckedAsATopicPrefix_data();
+    void discoveryPrefixIsCheckedAsATopicPrefix();
     void passwordIsTheFirstLineOfItsFile();
 };
 
@@ -26,12 +31,12 @@ void PublishSettingsTest::addressAndOptionsAreRead_data() {
                                             << "COM 3"
                                             << ""
                                             << "mqtt://broker.example:1883"
-                                            << "site1/COM3/reading";
+                                            << "site1/HOST-COM3/reading";
     QTest::newRow("TLS default port, device path") << "mqtts://broker/plant/north/"
                                                    << "/dev/ttyUSB0"
                                                    << ""
                                                    << "mqtts://broker:8883"
-                                                   << "plant/north/ttyUSB0/reading";
+                                                   << "plant/north/HOST-ttyUSB0/reading";
     QTest::newRow("own port, own meter name") << "MQTT://10.0.0.5:1999/a"
                                               << "COM 1"
                                               << "hall-2"
@@ -41,7 +46,7 @@ void PublishSettingsTest::addressAndOptionsAreRead_data() {
                                << "COM 12"
                                << ""
                                << "mqtt://[::1]:1884"
-                               << "x/COM12/reading";
+                               << "x/HOST-COM12/reading";
     // Characters, not bytes or UTF-16 units, count towards the 64.
     QTest::newRow("64 characters of two bytes")
         << "mqtt://b:65535/a"
@@ -65,6 +70,8 @@ void PublishSettingsTest::addressAndOptionsAreRead() {
     QFETCH(QString, meterId);
     QFETCH(QString, broker);
     QFETCH(QString, readingTopic);
+    // Without --meter-id the name is this PC's short host name and the port's.
+    readingTopic.replace("HOST", QSysInfo::machineHostName().section('.', 0, 0));
     PublishSettings s;
     PublishSettings::Texts texts;
     texts.url = url;
@@ -73,8 +80,72 @@ void PublishSettingsTest::addressAndOptionsAreRead() {
     QVERIFY(s.enabled());
     QCOMPARE(s.brokerText(), broker);
     QCOMPARE(s.readingTopic(), readingTopic);
-    QCOMPARE(s.statusTopic(), readingTopic.replace("/reading", "/status"));
+    QCOMPARE(s.statusTopic(), QString(readingTopic).replace("/reading", "/status"));
+    QCOMPARE(s.metaTopic(), QString(readingTopic).replace("/reading", "/meta"));
     QCOMPARE(s.qos, 1);
+    QCOMPARE(s.discoveryPrefix, QString());
+}
+
+void PublishSettingsTest::defaultIdNamesTheHostAndThePort_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("plain") << "north-pc"
+                           << "COM 3"
+                           << "north-pc-COM3";
+    QTest::newRow("domain left out") << "north-pc.plant.example"
+                                     << "/dev/ttyUSB0"
+                                     << "north-pc-ttyUSB0";
+    QTest::newRow("what a topic cannot hold") << "a+b#c"
+                                              << "COM 1"
+                                              << "a_b_c-COM1";
+    QTest::newRow("no host name") << ""
+                                  << "COM 3"
+                                  << "COM3";
+    QTest::newRow("a host name starting with $ is left out") << "$box"
+                                                             << "COM 3"
+                                                             << "COM3";
+}
+
+void PublishSettingsTest::defaultIdNamesTheHostAndThePort() {
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, id);
+    QCOMPARE(PublishSettings::defaultMeterId(port, host), id);
+}
+
+void PublishSettingsTest::discoveryPrefixIsCheckedAsATopicPrefix_data() {
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("result"); // the prefix taken, or the reason it is refused
+    QTest::newRow("default") << true << ""
+                             << "homeassistant";
+    QTest::newRow("own, slashes trimmed") << true << "/ha/site1/"
+                                          << "ha/site1";
+    QTest::newRow("wildcard") << true << "ha/#"
+                              << "the topic prefix in --ha-discovery holds + or #";
+    QTest::newRow("not asked") << false << ""
+                               << "";
+}
+
+void PublishSettingsTest::discoveryPrefixIsCheckedAsATopicPrefix() {
+    QFETCH(bool, given);
+    QFETCH(QString, prefix);
+    QFETCH(QString, result);
+    PublishSettings::Texts t;
+    t.url = "mqtt://b/a";
+    t.meterId = "m";
+    t.discovery = given;
+    t.discoveryPrefix = prefix;
+    PublishSettings s;
+    const QString error = PublishSettings::parse(t, "COM 1", s);
+    if (result.contains(' ')) {
+        QCOMPARE(error.left(result.size()), result);
+        QVERIFY(!s.enabled());
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(s.discoveryPrefix, result);
+    }
 }
 
 void PublishSettingsTest::wrongTextsAreRefusedWithTheirReason_data() {
