@@ -6,6 +6,11 @@
 #include <cmath>
 
 namespace {
+// "1 dip", "3 dips".
+QString counted(qsizetype n, const char* noun) {
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(noun),
+                                              n == 1 ? QString() : QStringLiteral("s"));
+}
 const QString PlusMinus = QStringLiteral("\u00b1");
 
 QString samplesText(std::size_t n) {
@@ -202,11 +207,12 @@ QList<QPair<QString, QString>> ReportText::coverVerdicts(const ReportResult& r) 
     if (r.timed) {
         const PowerEventsResult& e = q.events;
         lines << qMakePair(QStringLiteral("Events"),
-                           QStringLiteral("%1 (%2 dips, %3 swells, %4 interruptions)")
+                           QStringLiteral("%1 (%2, %3, %4)")
                                .arg(e.events.size())
-                               .arg(e.count(PowerEvent::Kind::Dip))
-                               .arg(e.count(PowerEvent::Kind::Swell))
-                               .arg(e.count(PowerEvent::Kind::Interruption)));
+                               .arg(counted(e.count(PowerEvent::Kind::Dip), "dip"),
+                                    counted(e.count(PowerEvent::Kind::Swell), "swell"),
+                                    counted(e.count(PowerEvent::Kind::Interruption),
+                                            "interruption")));
         const DemandResult& d = q.demand;
         lines << qMakePair(QStringLiteral("Peak demand"),
                            d.peakKw
@@ -230,7 +236,7 @@ QList<QPair<QString, QString>> ReportText::coverVerdicts(const ReportResult& r) 
             QStringLiteral("Capacitor bank"),
             pf.capacitorKvar
                 ? (*pf.capacitorKvar > 0
-                       ? QStringLiteral("%1 kvar raise it to %2 at the peak demand")
+                       ? QStringLiteral("%1 kvar would raise it to %2 at the peak demand")
                              .arg(number(*pf.capacitorKvar, 1), number(pf.targetPf, 2))
                        : QStringLiteral("none needed for %1").arg(number(pf.targetPf, 2)))
                 : QStringLiteral("-"));
