@@ -123,7 +123,7 @@ void PublishSettingsTest::discoveryPrefixIsCheckedAsATopicPrefix_data() {
     QTest::newRow("own, slashes trimmed") << true << "/ha/site1/"
                                           << "ha/site1";
     QTest::newRow("wildcard") << true << "ha/#"
-                              << "the topic prefix in --ha-discovery holds + or #";
+                              << "level 2 of the topic prefix in --ha-discovery holds";
     QTest::newRow("not asked") << false << ""
                                << "";
 }
