@@ -140,7 +140,7 @@ QCPRange valueRange(const Chart& chart) {
     return QCPRange(low, high);
 }
 
-void paintChart(QPainter& painter, const QPaintDevice& device, const Chart& spec,
+void paintChart(QPainter& painter, const QPaintDevice& device, const Chart& plan,
                 const QRectF& rect) {
     // The plot is recorded as a picture of vector drawing at the picture's own resolution (a
     // screen's), so its pens and fonts keep their sizes; playing it back scales it to the device.
@@ -151,7 +151,7 @@ void paintChart(QPainter& painter, const QPaintDevice& device, const Chart& spec
     QCustomPlot chart;
     chart.resize(width, height);
     chart.plotLayout()->insertRow(0);
-    auto* title = new QCPTextElement(&chart, spec.title, font(10, true));
+    auto* title = new QCPTextElement(&chart, plan.title, font(10, true));
     chart.plotLayout()->addElement(0, 0, title);
     const QFont tickFont = font(8);
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
@@ -167,7 +167,7 @@ void paintChart(QPainter& painter, const QPaintDevice& device, const Chart& spec
     side->addElement(0, 0, chart.legend);
     side->addElement(1, 0, new QCPLayoutElement(&chart)); // keeps the legend at the top
     side->setRowStretchFactor(0, 0.001);
-    chart.legend->setVisible(spec.legend);
+    chart.legend->setVisible(plan.legend);
     chart.legend->setFont(tickFont);
     const QFontMetrics metrics(tickFont);
     chart.legend->setMinimumSize(metrics.horizontalAdvance(QStringLiteral("TKW")) + 60, 0);
@@ -176,14 +176,14 @@ void paintChart(QPainter& painter, const QPaintDevice& device, const Chart& spec
         QMargins(metrics.horizontalAdvance(QStringLiteral("-1234.5")) + 15, 0, 0, 0));
 
     double first = std::numeric_limits<double>::infinity(), last = -first;
-    for (const Series& s : spec.series)
+    for (const Series& s : plan.series)
         if (!s.keys.empty()) {
             first = std::min(first, s.keys.front());
             last = std::max(last, s.keys.back());
         }
     if (first > last)
         first = last = 0;
-    if (spec.overTime) {
+    if (plan.overTime) {
         auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
         const double span = last - first;
         ticker->setDateTimeFormat(span > 2 * 86400  ? QStringLiteral("MM-dd\nHH:mm")
@@ -194,11 +194,11 @@ void paintChart(QPainter& painter, const QPaintDevice& device, const Chart& spec
             QStringLiteral("Local time from ") +
             QDateTime::fromMSecsSinceEpoch(qint64(first * 1000)).toString(Qt::ISODate));
     } else {
-        chart.xAxis->setLabel(spec.xLabel);
+        chart.xAxis->setLabel(plan.xLabel);
     }
 
     int colour = 0;
-    for (const Series& s : spec.series) {
+    for (const Series& s : plan.series) {
         QCPGraph* graph = chart.addGraph();
         graph->setName(s.name);
         graph->setPen(QPen(TrendColours[colour % 3], 1.2));
@@ -216,12 +216,12 @@ void paintChart(QPainter& painter, const QPaintDevice& device, const Chart& spec
     }
     chart.rescaleAxes();
     if (last - first <= 0) {
-        const double room = spec.overTime ? 60 : 1;
+        const double room = plan.overTime ? 60 : 1;
         chart.xAxis->setRange(first - room, first + room);
     }
     // The values' own range: QCustomPlot's rescale gives a flat line the span the axis had
     // before (0 to 5) around it, which would put a steady power factor of 0.9 on a scale up to 5.
-    const QCPRange range = valueRange(spec);
+    const QCPRange range = valueRange(plan);
     if (range.size() <= 0) {
         const double room = range.center() == 0 ? 1 : std::abs(range.center()) * 0.05;
         chart.yAxis->setRange(range.lower - room, range.upper + room);

@@ -301,6 +301,14 @@ bool ReportRowSource::parseListRow(ReportRow& row) {
             start = at + 1;
         }
     const int first = layout_ == Layout::DataList ? DataListFirstQuantity : ListFirstQuantity;
+    if (!takeQuantities(row, fields, first))
+        return false;
+    timeRow(row, layout_ == Layout::DataList ? std::nullopt : listTimeMs(fields[1], fields[2]));
+    return true;
+}
+
+template <typename Fields>
+bool ReportRowSource::takeQuantities(ReportRow& row, const Fields& fields, int first) {
     if (fields.size() < first + Quantities::Count)
         return fail(QStringLiteral("Line %1 of %2 has %3 fields where %4 are needed; the %5 "
                                    "records before it were read.")
@@ -311,7 +319,6 @@ bool ReportRowSource::parseListRow(ReportRow& row) {
                         .arg(rows_));
     for (int w = 0; w < Quantities::Count; ++w)
         take(row, w, fields[first + w]);
-    timeRow(row, layout_ == Layout::DataList ? std::nullopt : listTimeMs(fields[1], fields[2]));
     return true;
 }
 
@@ -321,16 +328,8 @@ bool ReportRowSource::parseCsvRow(ReportRow& row) {
     splitCsv(line_, fields, scratch);
     const bool live = layout_ == Layout::LiveCsv;
     const int first = live ? LiveCsvFirstQuantity : RecordCsvFirstQuantity;
-    if (fields.size() < first + Quantities::Count)
-        return fail(QStringLiteral("Line %1 of %2 has %3 fields where %4 are needed; the %5 "
-                                   "records before it were read.")
-                        .arg(lineNumber_)
-                        .arg(shown_)
-                        .arg(fields.size())
-                        .arg(first + Quantities::Count)
-                        .arg(rows_));
-    for (int w = 0; w < Quantities::Count; ++w)
-        take(row, w, fields[first + w]);
+    if (!takeQuantities(row, fields, first))
+        return false;
     timeRow(row, isoTimeMs(fields[live ? 0 : 2]));
     return true;
 }

@@ -51,6 +51,8 @@ private:
     bool fail(const QString& why);
     bool parseListRow(ReportRow& row);
     bool parseCsvRow(ReportRow& row);
+    // The 31 quantities from `first` on into the row; false (and told) when the line is short.
+    template <typename Fields> bool takeQuantities(ReportRow& row, const Fields& fields, int first);
     void take(ReportRow& row, int w, QByteArrayView cell) const;
     void timeRow(ReportRow& row, std::optional<qint64> own);
 
