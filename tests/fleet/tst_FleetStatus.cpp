@@ -195,7 +195,9 @@ void FleetStatusTest::noOnlineOutlivesThePublisherAcrossABrokerRestart() {
     const QList<QByteArray> parts = withExpiry.split(' ');
     QCOMPARE(parts.value(0), QByteArray("online"));
     QVERIFY2(parts.value(1).toInt() > 0 && parts.value(1).toInt() <= 90, withExpiry.constData());
-    QVERIFY(retained(broker, "site/stays/meta").startsWith('{'));
+    // The metadata follows the status once the first reading has told the wiring.
+    QVERIFY(QTest::qWaitFor([&] { return retained(broker, "site/stays/meta").startsWith('{'); },
+                            10000));
 
     // The broker goes; one publisher ends while it is away; the broker comes back.
     broker.stop();
