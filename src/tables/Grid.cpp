@@ -1,5 +1,6 @@
 #include "Grid.h"
 
+#include "FlatScrollBarStyle.h"
 #include "Twips.h"
 
 #include <QCoreApplication>
@@ -86,25 +87,9 @@ Grid::Grid(int columns, int fixedColumns, QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
 
-    // Flat, opaque scroll bars. The desktop style draws them with translucent lines and gradients,
-    // which the raster engine cuts into slices for pooled worker threads on every repaint; a list
-    // that grows by a row each sample repaints its bar each time, and the thread hand-over cost
-    // more than the row itself. Solid parts are drawn on this thread at a fraction of the cost;
-    // the arrows are still the style's own.
+    // Flat, opaque scroll bars, one style for every grid's (see FlatScrollBarStyle).
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
-        bar->setStyleSheet(QStringLiteral(
-            "QScrollBar { background: #e8ecf0; border: none; margin: 0 16px; }"
-            "QScrollBar:vertical { width: 16px; margin: 16px 0; }"
-            "QScrollBar:horizontal { height: 16px; }"
-            "QScrollBar::handle { background: #b3bcc6; min-width: 24px; min-height: 24px; }"
-            "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: #8f9aa6; }"
-            "QScrollBar::add-line, QScrollBar::sub-line { background: #d6dce2; border: none;"
-            " width: 16px; height: 16px; subcontrol-origin: margin; }"
-            "QScrollBar::add-line:vertical { subcontrol-position: bottom; }"
-            "QScrollBar::sub-line:vertical { subcontrol-position: top; }"
-            "QScrollBar::add-line:horizontal { subcontrol-position: right; }"
-            "QScrollBar::sub-line:horizontal { subcontrol-position: left; }"
-            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
+        bar->setStyle(FlatScrollBarStyle::shared());
 
     appended_ = new AppendedRows(model_, this);
 

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 class GridTest : public QObject {
@@ -17,6 +18,7 @@ private slots:
     void firstVisibleRowScrollsAndSignals();
     void scrollingStopsOnWholeRows_data();
     void scrollingStopsOnWholeRows();
+    void scrollBarPartsAnswerTheMouse();
     void widthsInTwipsAndCentredAlignment();
     void clickMakesTheRowCurrent();
 };
@@ -201,6 +203,53 @@ void GridTest::widthsInTwipsAndCentredAlignment() {
     QCOMPARE(Qt::Alignment(alignment.toInt()), Qt::Alignment(Qt::AlignCenter));
     QVERIFY(grid.textWidthTwips(QStringLiteral("AAAAAAAAA")) >
             grid.textWidthTwips(QStringLiteral("AAAAA")));
+}
+
+void GridTest::scrollBarPartsAnswerTheMouse() {
+    Grid grid(2);
+    grid.resize(200, 203);
+    for (int i = 1; i <= 100; ++i)
+        grid.addItem(QStringLiteral("%1\tx").arg(i));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar* bar = grid.verticalScrollBar();
+    const int h = grid.rowHeight(0);
+    const int length = bar->height();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    auto part = [&](QStyle::SubControl sub) {
+        // The option as the bar paints itself now.
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.orientation = Qt::Vertical;
+        option.rect = bar->rect();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, sub, bar);
+    };
+    QCOMPARE(bar->width(), 16);
+
+    // The arrow buttons step a row; the track beside the handle a page.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, length - 8));
+    QCOMPARE(bar->value(), h);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(bar->value(), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, length - 20));
+    QCOMPARE(bar->value(), bar->pageStep());
+
+    // The handle runs between the buttons and follows a drag to the end of the list.
+    const QRect handle = part(QStyle::SC_ScrollBarSlider);
+    QVERIFY(handle.top() > 16);
+    QVERIFY(handle.height() >= 24);
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+    QTest::mouseMove(bar, QPoint(8, length - 1));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(8, length - 1));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(part(QStyle::SC_ScrollBarSlider).bottom(), length - 16 - 1);
+    const QRect last = grid.visualRect(grid.model()->index(99, 1));
+    QVERIFY(last.top() >= 0 && last.bottom() < grid.viewport()->height());
 }
 
 void GridTest::clickMakesTheRowCurrent() {
