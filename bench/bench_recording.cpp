@@ -1,9 +1,14 @@
 // Costs of the real-time list at its full size (10000 samples), each beside a floor measured in
 // the same run on the same machine:
-//   open a 10001-row RealTimeList or DataList file into FileListFrm  vs  read it, split at tabs
+//   open a 10001-row RealTimeList or DataList file into FileListFrm, shown and drawn
+//       vs  read it into a table model of texts cut at tabs, behind a plain QTableView shown and
+//           drawn (and, for what reading alone costs, beside reading it and cutting it at tabs)
 //   open a 100000-record list, read on from the event loop            vs  the same, bare
-//   write the ".mes" file / save the list data file       vs  write the same bytes in a loop
-//                                                             (its bytes synced outside the timing)
+//   write the ".mes" file / save the list data file
+//       vs  write the same bytes in a loop to a new file, sync it, rename it over the old name and
+//           sync the folder: what a write that a full disk or a power cut never costs the old
+//           file must do (and, beside it, the same loop into the file itself with no sync, its
+//           bytes synced outside the timing)
 //   append rows 9900..9999 of a list                      vs  append rows 100..199
 //   peak memory with a full list                           vs  peak memory before the list
 // Each figure and its floor are measured in turns (floor, figure, floor, figure, ...) so that a
@@ -25,14 +30,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractTableModel>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 #ifdef Q_OS_UNIX
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 #include <vector>
@@ -95,6 +104,26 @@ template <typename F> double cpuMs(F&& f) {
 }
 
 constexpr int Turns = 9;
+
+// A table of texts, a list of cells per line: the plain model a Qt program shows a file's fields in.
+class BareTextModel : public QAbstractTableModel {
+public:
+    std::vector<QStringList> rows;
+    int columns = 0;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : columns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        const QStringList& row = rows[std::size_t(index.row())];
+        return index.column() < row.size() ? row[index.column()] : QString();
+    }
+};
 
 void report(const char* what, double value, const char* unit, double floor, double goal) {
     std::printf("%-46s %9.2f %s   floor %9.2f %s   ratio %5.2f   (goal <= %.1fx)\n", what, value,
@@ -238,8 +267,39 @@ int main(int argc, char** argv) {
 #endif
         }
     };
-    std::vector<double> mesTurns, tlgTurns, bareWriteTurns;
+    // The same loop, made durable as a bare program would: into a new file beside the old one,
+    // synced, renamed over the old name, and the folder synced so the new name survives too.
+    const QString durablePath = dir.filePath(QStringLiteral("durable.tlg"));
+    auto durableWrite = [&] {
+#ifdef Q_OS_UNIX
+        const QString fresh = durablePath + QStringLiteral(".new");
+        QFile out(fresh);
+        out.open(QIODevice::WriteOnly);
+        for (const QByteArray& line : lines) {
+            out.write(line);
+            out.write("\n", 1);
+        }
+        out.flush();
+        ::fsync(out.handle());
+        out.close();
+        std::rename(QFile::encodeName(fresh).constData(),
+                    QFile::encodeName(durablePath).constData());
+        const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY);
+        ::fsync(folder);
+        ::close(folder);
+#else
+        QSaveFile out(durablePath);
+        out.open(QIODevice::WriteOnly);
+        for (const QByteArray& line : lines) {
+            out.write(line);
+            out.write("\n", 1);
+        }
+        out.commit();
+#endif
+    };
+    std::vector<double> mesTurns, tlgTurns, bareWriteTurns, durableWriteTurns;
     for (int turn = 0; turn < Turns; ++turn) {
+        durableWriteTurns.push_back(timeMs(durableWrite));
         bareWriteTurns.push_back(timeMs(bareWrite));
         syncBare(); // the floor's bytes reach the disk outside the timing, not in the next sync
         mesTurns.push_back(timeMs([&] { ListFileWriter::WriteMesFile(mesPath, grid); }));
@@ -261,6 +321,28 @@ int main(int argc, char** argv) {
             std::printf("nothing read\n");
     };
     auto bareRead = [&] { bareReadOf(tlgPath); };
+    // The same file into a table model of its texts behind a plain QTableView, shown and drawn;
+    // opening the next closes the one before, as the program does with its list window.
+    std::unique_ptr<QTableView> bareView;
+    std::unique_ptr<BareTextModel> bareModel;
+    auto bareOpenOf = [&](const QString& path) {
+        bareView.reset();
+        bareModel = std::make_unique<BareTextModel>();
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        while (!in.atEnd()) {
+            QByteArray line = in.readLine();
+            while (line.endsWith('\n') || line.endsWith('\r'))
+                line.chop(1);
+            bareModel->rows.push_back(QString::fromLatin1(line).split(QLatin1Char('\t')));
+            bareModel->columns = std::max(bareModel->columns, int(bareModel->rows.back().size()));
+        }
+        bareView = std::make_unique<QTableView>();
+        bareView->setModel(bareModel.get());
+        bareView->resize(680, 420); // as the list window opens
+        bareView->show();
+        QCoreApplication::processEvents();
+    };
     // The same records as a DataList file, as a record table window saves them.
     const QString dataListPath = dir.filePath(QStringLiteral("bench-data.tlg"));
     ListFileWriter::WriteDataList(dataListPath, ListFileReader::OpenListFile(tlgPath).table);
@@ -382,11 +464,14 @@ int main(int argc, char** argv) {
         }
         return longest;
     };
-    std::vector<double> openTurns, bareReadTurns, openDataTurns, bareDataTurns;
+    std::vector<double> openTurns, bareReadTurns, openDataTurns, bareDataTurns, bareOpenTurns,
+        bareOpenDataTurns;
     for (int turn = 0; turn < Turns; ++turn) {
+        bareOpenTurns.push_back(timeMs([&] { bareOpenOf(tlgPath); }));
         bareReadTurns.push_back(timeMs(bareRead));
         // Opening again closes the window of the turn before, as it does for the user.
         openTurns.push_back(timeMs([&] { openWhole(tlgPath); }));
+        bareOpenDataTurns.push_back(timeMs([&] { bareOpenOf(dataListPath); }));
         bareDataTurns.push_back(timeMs([&] { bareReadOf(dataListPath); }));
         openDataTurns.push_back(timeMs([&] { openWhole(dataListPath); }));
     }
@@ -423,13 +508,21 @@ int main(int argc, char** argv) {
     std::printf("medians of %d turns, each figure measured beside its floor; appends pooled "
                 "over %d lists\n",
                 Turns, Lists);
+    auto beside = [](const char* what, double value, double floor) {
+        std::printf("%-46s %9.2f ms   ratio %5.2f\n", what, floor, value / floor);
+    };
     report("open RealTimeList file into FileListFrm", median(openTurns), "ms",
-           median(bareReadTurns), 1.3);
+           median(bareOpenTurns), 1.3);
+    beside("  beside reading it and cutting at tabs alone", median(openTurns), median(bareReadTurns));
     report("open DataList file into FileListFrm", median(openDataTurns), "ms",
-           median(bareDataTurns), 1.3);
-    report("write the .mes file", median(mesTurns), "ms", median(bareWriteTurns), 1.5);
-    report("save the list as a RealTimeList file", median(tlgTurns), "ms", median(bareWriteTurns),
-           1.5);
+           median(bareOpenDataTurns), 1.3);
+    beside("  beside reading it and cutting at tabs alone", median(openDataTurns),
+           median(bareDataTurns));
+    report("write the .mes file", median(mesTurns), "ms", median(durableWriteTurns), 1.5);
+    beside("  beside a plain write, not synced", median(mesTurns), median(bareWriteTurns));
+    report("save the list as a RealTimeList file", median(tlgTurns), "ms",
+           median(durableWriteTurns), 1.5);
+    beside("  beside a plain write, not synced", median(tlgTurns), median(bareWriteTurns));
     std::printf("%-46s %9.2f ms   floor %9.2f ms   ratio %5.2f\n",
                 "open a 100000-record list, in steps", median(longTurns), median(bareLongTurns),
                 median(longTurns) / median(bareLongTurns));
