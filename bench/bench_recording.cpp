@@ -26,19 +26,19 @@
 #include "Session.h"
 #include "UiServices.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QAbstractTableModel>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <memory>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #ifdef Q_OS_UNIX
 #include <cstdio>
 #include <fcntl.h>
@@ -105,7 +105,8 @@ template <typename F> double cpuMs(F&& f) {
 
 constexpr int Turns = 9;
 
-// A table of texts, a list of cells per line: the plain model a Qt program shows a file's fields in.
+// A table of texts, a list of cells per line: the plain model a Qt program shows a file's fields
+// in.
 class BareTextModel : public QAbstractTableModel {
 public:
     std::vector<QStringList> rows;
@@ -513,7 +514,8 @@ int main(int argc, char** argv) {
     };
     report("open RealTimeList file into FileListFrm", median(openTurns), "ms",
            median(bareOpenTurns), 1.3);
-    beside("  beside reading it and cutting at tabs alone", median(openTurns), median(bareReadTurns));
+    beside("  beside reading it and cutting at tabs alone", median(openTurns),
+           median(bareReadTurns));
     report("open DataList file into FileListFrm", median(openDataTurns), "ms",
            median(bareOpenDataTurns), 1.3);
     beside("  beside reading it and cutting at tabs alone", median(openDataTurns),

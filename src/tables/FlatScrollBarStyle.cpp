@@ -35,12 +35,11 @@ Layout layoutOf(const QStyleOptionSlider& bar) {
     }
     const qint64 page = qMax(1, bar.pageStep);
     l.handleLength = int(qint64(l.grooveLength) * page / (range + page));
-    l.handleLength = qBound(qMin(FlatScrollBarStyle::HandleMin, l.grooveLength), l.handleLength,
-                            l.grooveLength);
-    l.handleStart = l.grooveStart +
-                    QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition,
-                                                    l.grooveLength - l.handleLength,
-                                                    bar.upsideDown);
+    l.handleLength =
+        qBound(qMin(FlatScrollBarStyle::HandleMin, l.grooveLength), l.handleLength, l.grooveLength);
+    l.handleStart = l.grooveStart + QStyle::sliderPositionFromValue(
+                                        bar.minimum, bar.maximum, bar.sliderPosition,
+                                        l.grooveLength - l.handleLength, bar.upsideDown);
     return l;
 }
 
@@ -48,9 +47,9 @@ Layout layoutOf(const QStyleOptionSlider& bar) {
 QRect stretch(const QStyleOptionSlider& bar, int start, int length) {
     if (bar.orientation == Qt::Vertical)
         return QRect(bar.rect.left(), bar.rect.top() + start, bar.rect.width(), length);
-    return QStyle::visualRect(bar.direction, bar.rect,
-                              QRect(bar.rect.left() + start, bar.rect.top(), length,
-                                    bar.rect.height()));
+    return QStyle::visualRect(
+        bar.direction, bar.rect,
+        QRect(bar.rect.left() + start, bar.rect.top(), length, bar.rect.height()));
 }
 } // namespace
 
@@ -79,9 +78,8 @@ int FlatScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption* opti
     }
 }
 
-QRect FlatScrollBarStyle::subControlRect(ComplexControl control,
-                                         const QStyleOptionComplex* option, SubControl sub,
-                                         const QWidget* widget) const {
+QRect FlatScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                         SubControl sub, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar)
         return QProxyStyle::subControlRect(control, option, sub, widget);
@@ -146,12 +144,12 @@ void FlatScrollBarStyle::drawComplexControl(ComplexControl control,
         arrow.state &= ~State_Sunken;
         if (!(bar->state & State_Enabled) || bar->minimum == bar->maximum)
             arrow.state &= ~State_Enabled;
-        QProxyStyle::drawPrimitive(
-            bar->direction == Qt::RightToLeft && !vertical
-                ? (button.arrow == PE_IndicatorArrowLeft ? PE_IndicatorArrowRight
-                                                         : PE_IndicatorArrowLeft)
-                : button.arrow,
-            &arrow, painter, widget);
+        QProxyStyle::drawPrimitive(bar->direction == Qt::RightToLeft && !vertical
+                                       ? (button.arrow == PE_IndicatorArrowLeft
+                                              ? PE_IndicatorArrowRight
+                                              : PE_IndicatorArrowLeft)
+                                       : button.arrow,
+                                   &arrow, painter, widget);
     }
     if (bar->minimum < bar->maximum) {
         const bool active = (bar->activeSubControls & SC_ScrollBarSlider) &&
