@@ -60,7 +60,9 @@ QString RecordingGaps::text() const {
     if (inGap()) {
         lines << QStringLiteral("No rows since %1: %2.").arg(clock(gapFrom_), causeNow(cause_));
     } else if (lastTo_.isValid()) {
-        const qint64 seconds = lastFrom_.secsTo(lastTo_);
+        // Counted between the two times as they read (whole seconds), so that the figure agrees
+        // with them: ticks are a second apart only roughly.
+        const qint64 seconds = lastTo_.toSecsSinceEpoch() - lastFrom_.toSecsSinceEpoch();
         QString line = QStringLiteral("No rows from %1 to %2 (%3 s): %4.")
                            .arg(clock(lastFrom_), clock(lastTo_))
                            .arg(seconds)
