@@ -61,19 +61,6 @@ const char* nextLineFrom(const char* lineEnd, const char* end) {
     return lineEnd + 1;
 }
 
-// How often `c` occurs in `bytes`, by memchr: many times faster than a byte loop on a file of
-// megabytes with a line end every couple of hundred bytes.
-qsizetype countOf(QByteArrayView bytes, char c) {
-    qsizetype n = 0;
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    while ((at = static_cast<const char*>(std::memchr(at, c, std::size_t(end - at))))) {
-        ++n;
-        ++at;
-    }
-    return n;
-}
-
 // True when nothing but blanks and line ends is left from `at` on: the empty lines an editor or
 // another program leaves at the end of a file.
 bool onlyBlankLinesFrom(const char* at, const char* end) {
@@ -81,19 +68,6 @@ bool onlyBlankLinesFrom(const char* at, const char* end) {
         if (*at != '\r' && *at != '\n' && *at != ' ' && *at != '\t')
             return false;
     return true;
-}
-
-// The line ends of a file: LF (alone or after CR) and CR alone, mixed as they may be.
-qsizetype countLines(QByteArrayView bytes) {
-    qsizetype crAlone = 0;
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    while ((at = static_cast<const char*>(std::memchr(at, '\r', std::size_t(end - at))))) {
-        ++at;
-        if (at == end || *at != '\n')
-            ++crAlone;
-    }
-    return countOf(bytes, '\n') + crAlone;
 }
 
 // True when the bytes hold nothing but white space (blanks, tabs, line ends), looked at without
@@ -145,54 +119,127 @@ ListFileReader::Result ListFileReader::OpenListFile(const QString& path) {
     return reading.result();
 }
 
-ListFileReader::Reading::Reading(const QString& path) : shownPath_(QDir::toNativeSeparators(path)) {
-    QFile file(path);
+namespace {
+// The shortest line a record can have: the fields a DataList line needs, empty, and a line end.
+constexpr qsizetype ShortestRecordLine = 32;
+} // namespace
+
+ListFileReader::Reading::Reading(const QString& path)
+    : shownPath_(QDir::toNativeSeparators(path)), file_(path) {
     done_ = true;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file_.open(QIODevice::ReadOnly)) {
         result_.error =
-            QStringLiteral("%1 cannot be opened: %2").arg(shownPath_, file.errorString());
+            QStringLiteral("%1 cannot be opened: %2").arg(shownPath_, file_.errorString());
         return;
     }
-    // List files are at most some tens of megabytes: one read, then the lines are cut in place.
-    bytes_ = file.readAll();
-    if (file.error() != QFile::NoError) {
-        result_.error = QStringLiteral("Reading %1 failed: %2").arg(shownPath_, file.errorString());
-        result_.errorLine = 1;
-        return;
+    QByteArray streamed;
+    if (file_.isSequential()) {
+        // A pipe or a device tells no size: it is read whole first.
+        streamed = file_.readAll();
+        end_ = streamed.size();
+    } else {
+        end_ = file_.size();
     }
-    if (onlyBlanks(bytes_)) {
-        result_.ok = true;
-        result_.empty = true;
-        result_.note = QStringLiteral("%1 is empty: it holds no list.").arg(shownPath_);
-        return;
+    // Room for every record's number: no more records than lines long enough to be one.
+    const qsizetype mostRecords = end_ / ShortestRecordLine + 2;
+    numberDigits_ = int(QByteArray::number(mostRecords).size());
+    const qsizetype total = end_ + 1 + mostRecords * (numberDigits_ + 1);
+    // Places in the buffer are 32-bit numbers; a larger file is copied cell by cell.
+    shared_ = total < qsizetype(std::numeric_limits<quint32>::max() / 2);
+    // Made at its full size without being written: the parts not read yet cost no memory.
+    bytes_.resize(shared_ ? total : end_ + 1);
+    base_ = bytes_.data();
+    base_[end_] = '\t';
+    emptyAt_ = quint32(end_);
+    numbersAt_ = end_ + 1;
+    if (file_.isSequential()) {
+        std::memcpy(base_, streamed.constData(), std::size_t(end_));
+        filled_ = end_;
+        if (shared_ && !isAscii(QByteArrayView(base_, end_)))
+            shared_ = false;
+        file_.close();
+    }
+    if (shared_) {
+        for (TextCells& page : result_.table.pages)
+            page.shareBuffer(bytes_);
+        result_.table.rowTimes.shareBuffer(bytes_);
     }
     done_ = false;
-    end_ = bytes_.size();
-    lines_ = countLines(bytes_);
-    const qsizetype expectedRows = qMax<qsizetype>(0, lines_ - 1);
+    // A file of nothing but blanks holds no list.
+    for (;;) {
+        if (!onlyBlanks(QByteArrayView(base_, filled_)))
+            return;
+        if (filled_ == end_)
+            break;
+        if (!fill())
+            return;
+    }
+    done_ = true;
+    result_.ok = true;
+    result_.empty = true;
+    result_.note = QStringLiteral("%1 is empty: it holds no list.").arg(shownPath_);
+}
+
+bool ListFileReader::Reading::fill() {
+    const qint64 wanted = qMin<qint64>(PartBytes, end_ - filled_);
+    const qint64 got = file_.read(base_ + filled_, wanted);
+    if (got < 0) {
+        if (!head_.isEmpty())
+            takeHead();
+        result_.error =
+            QStringLiteral("Reading %1 failed: %2").arg(shownPath_, file_.errorString());
+        result_.errorLine = lineNumber_ + 1;
+        done_ = true;
+        return false;
+    }
+    // An ASCII part's cells are places in the buffer; from the first part that is not, cells are
+    // copied (converted from Latin-1), the places taken before staying as they are.
+    if (shared_ && !isAscii(QByteArrayView(base_ + filled_, got))) {
+        shared_ = false;
+        for (TextCells& page : result_.table.pages)
+            page.keepOwnBytes();
+        result_.table.rowTimes.keepOwnBytes();
+    }
+    filled_ += got;
+    if (got == 0) { // cut short since it was opened
+        end_ = filled_;
+        base_[end_] = '\t';
+        emptyAt_ = quint32(end_);
+    }
+    if (filled_ == end_)
+        file_.close();
+    return true;
+}
+
+void ListFileReader::Reading::makeRoom(qsizetype from, qsizetype firstLineBytes) {
+    // The records the rest of the file holds if its lines are as long as the first, and an
+    // eighth more: the cells' places then grow in one piece, not by copies as a long file comes.
+    const qsizetype left = end_ - from;
+    const qsizetype records =
+        qMin(left / qMax<qsizetype>(1, firstLineBytes) * 9 / 8 + 1, left / ShortestRecordLine + 2);
     RecordTable& table = result_.table;
-    shared_ = isAscii(bytes_) && end_ < qsizetype(std::numeric_limits<quint32>::max() / 2);
-    if (!shared_) {
-        for (TextCells& page : table.pages)
-            page.reserve(expectedRows * RecordTable::ColumnCount, end_ / 3 + 64);
-        return;
+    // No record has been read yet: the cells start afresh, sharing the file's bytes or not.
+    for (TextCells& page : table.pages) {
+        page = TextCells();
+        if (shared_)
+            page.shareBuffer(bytes_, records * RecordTable::ColumnCount);
+        else
+            page.reserve(records * RecordTable::ColumnCount, left / 3 + 64);
     }
-    // The record numbers' texts (the pages show their own numbers), and an empty cell, go after
-    // the file's bytes, so that every cell of the table is a place in one buffer.
-    const qsizetype numbers = expectedRows + 1; // a last line may have no line end
-    emptyAt_ = quint32(bytes_.size());
-    bytes_.reserve(bytes_.size() + 1 + numbers * 8);
-    bytes_.append('\t');
-    numberAt_.reserve(numbers);
-    char text[16];
-    for (qsizetype n = 1; n <= numbers; ++n) {
-        numberAt_.append(quint32(bytes_.size()));
-        const auto size = std::to_chars(text, text + sizeof text, n).ptr - text;
-        bytes_.append(text, size).append('\t');
-    }
-    for (TextCells& page : table.pages)
-        page.shareBuffer(bytes_, expectedRows * RecordTable::ColumnCount);
-    table.rowTimes.shareBuffer(bytes_, expectedRows * 2);
+    table.rowTimes = TextCells();
+    if (shared_)
+        table.rowTimes.shareBuffer(bytes_, records * 2);
+    else
+        table.rowTimes.reserve(records * 2, records * 20);
+}
+
+TextCells::Span ListFileReader::Reading::numberCell(int n) {
+    char* const out = base_ + numbersAt_;
+    const auto size = std::to_chars(out, out + numberDigits_, n).ptr - out;
+    out[size] = '\t';
+    const TextCells::Span span{quint32(numbersAt_), quint32(size)};
+    numbersAt_ += size + 1;
+    return span;
 }
 
 void ListFileReader::Reading::mapLine(const LineCut& cut, int n) {
@@ -217,15 +264,12 @@ void ListFileReader::Reading::mapLine(const LineCut& cut, int n) {
         pages[RecordTable::UT].appendEmpty();
         return;
     }
-    const char* const base = bytes_.constData();
+    const char* const base = base_;
     const auto field = [&](int i) {
         const char* from = cut.begin(i);
         return TextCells::Span{quint32(from - base), quint32(cut.ends[std::size_t(i)] - from)};
     };
-    const quint32 numberAt = numberAt_[n - 1];
-    const quint32 numberSize =
-        (qsizetype(n) < numberAt_.size() ? numberAt_[n] : quint32(bytes_.size())) - numberAt - 1;
-    const TextCells::Span number{numberAt, numberSize};
+    const TextCells::Span number = numberCell(n);
     int next = firstField;
     if (dataList) {
         TextCells::Span* out = pages[RecordTable::U1].sharedSpans(RecordTable::ColumnCount);
@@ -285,24 +329,46 @@ void ListFileReader::Reading::finish() {
 bool ListFileReader::Reading::readMore(int records) {
     if (done_)
         return false;
-    const char* const base = bytes_.constData();
-    const char* const end = base + end_;
+    const char* const base = base_;
     const char* at = base + at_;
     LineCut cut;
-    for (int read = 0; read < records; ++lineNumber_) {
+    for (int read = 0; read < records;) {
+        const char* const end = base + filled_;
+        const bool whole = filled_ == end_; // the file is all in the buffer
+        // A line is cut only when it is all in: its end, or the file's, has been read.
+        const auto readOn = [&] {
+            at_ = at - base;
+            return fill();
+        };
         if (at >= end) {
-            at_ = end_;
-            finish();
-            return false;
+            if (whole) {
+                at_ = end_;
+                finish();
+                return false;
+            }
+            if (!readOn())
+                return false;
+            continue;
         }
         const bool tableLine = lineNumber_ >= firstTableLine_;
         if (tableLine && onlyBlankLinesFrom(at, end)) {
-            at_ = end_;
-            finish();
-            return false;
+            if (whole) {
+                at_ = end_;
+                finish();
+                return false;
+            }
+            if (!readOn())
+                return false;
+            continue;
         }
         // A table line is cut into its fields as its end is looked for.
         const char* const lineEnd = tableLine ? cut.split(at, end) : lineEndFrom(at, end);
+        // A CR last in the part read may be the first half of CR LF.
+        if (!whole && (lineEnd == end || (*lineEnd == '\r' && lineEnd + 1 == end))) {
+            if (!readOn())
+                return false;
+            continue;
+        }
         const char* const next = nextLineFrom(lineEnd, end);
         const qsizetype length = lineEnd - at;
 
@@ -332,6 +398,8 @@ bool ListFileReader::Reading::readMore(int records) {
                 return false;
             }
             const int n = lineNumber_ - firstTableLine_ + 1;
+            if (n == 1)
+                makeRoom(at - base, next - at);
             mapLine(cut, n);
             ++records_;
             // A ".mes" file's head is its header row and first record.
@@ -342,6 +410,7 @@ bool ListFileReader::Reading::readMore(int records) {
             ++read;
         }
         at = next;
+        ++lineNumber_;
     }
     at_ = at - base;
     return true;

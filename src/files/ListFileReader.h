@@ -3,6 +3,7 @@
 #include "ListHeader.h"
 #include "RecordTable.h"
 
+#include <QFile>
 #include <QString>
 
 class GridModel;
@@ -35,12 +36,18 @@ public:
     static Result OpenListFile(const QString& path);
 
     // A file read a number of records at a time, for a window that shows a long list as it
-    // comes. The whole file is read into memory at once; its records are then cut out step by
-    // step. An ASCII file (as the program writes them) is not copied: the table's cells point into
+    // comes. The file is read a part at a time as records are asked for, into one buffer made for
+    // it at the start, so that the first records of a long file are shown without waiting for the
+    // rest. An ASCII file (as the program writes them) is not copied: the table's cells point into
     // the file's bytes.
     class Reading {
     public:
+        // Bytes read from the file at a time: a few thousand records.
+        static constexpr qint64 PartBytes = 1 << 20;
+
         explicit Reading(const QString& path);
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
         // Reads up to `records` more records into result().table; false once the file has been
         // read to its end or reading stopped (result() then says how).
         bool readMore(int records);
@@ -54,25 +61,39 @@ public:
         // with the first record).
         bool headRead() const { return headTaken_; }
         const Result& result() const { return result_; }
-        // Bytes of the file read so far, and in all.
+        // Bytes of the file gone through so far, and in all.
         qsizetype bytesRead() const { return at_; }
         qsizetype byteCount() const { return end_; }
-        // Lines of the file, by its line ends.
-        qsizetype lineCount() const { return lines_; }
 
         struct LineCut; // a table line cut at its tabs
 
     private:
+        // Reads the next part of the file into the buffer; false when reading failed (result()
+        // says why). A file that turns out shorter than it was at the start ends where it ends.
+        bool fill();
         void takeHead();
         void finish();
+        // Room for the places of the cells to come, reckoned from the first record's line,
+        // which starts at `from`.
+        void makeRoom(qsizetype from, qsizetype firstLineBytes);
         void mapLine(const LineCut& cut, int n);
+        TextCells::Span numberCell(int n);
 
         Result result_;
         QString shownPath_;
-        QByteArray bytes_; // the file, then the record numbers' texts when the file is shared
-        qsizetype at_ = 0;
-        qsizetype end_ = 0;
-        qsizetype lines_ = 0;
+        QFile file_;
+        // The file's bytes, then an empty cell (a tab alone), then room for the record numbers'
+        // texts (the pages show their own numbers), so that every cell of a shared table is a
+        // place in one buffer. It is made once at its full size and never moves: the parts read
+        // later are written into it through `base_` while the table's cells already share it,
+        // each into bytes no cell points at yet.
+        QByteArray bytes_;
+        char* base_ = nullptr;
+        qsizetype filled_ = 0; // bytes of the file in the buffer so far
+        qsizetype at_ = 0;     // where the next line starts
+        qsizetype end_ = 0;    // the file's size
+        qsizetype numbersAt_ = 0;
+        int numberDigits_ = 0; // the most digits a record number of this file can have
         int lineNumber_ = 0;
         int firstTableLine_ = 6; // title lines come before the header row, except in a ".mes"
         QList<QByteArrayView> head_;
@@ -80,8 +101,7 @@ public:
         bool shared_ = false;
         bool done_ = false;
         int records_ = 0;
-        QList<quint32> numberAt_; // where record number n's text starts, for n = 1, 2, ...
-        quint32 emptyAt_ = 0;     // an empty cell: a tab alone
+        quint32 emptyAt_ = 0; // an empty cell: a tab alone
     };
 
     // Fields a table line needs for each layout.

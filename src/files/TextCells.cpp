@@ -127,6 +127,8 @@ void TextCells::appendAll(const TextCells& other) {
         ascii_ = ascii_ && other.ascii_;
         return;
     }
+    if (!bytes_.isDetached())
+        keepOwnBytes();
     const quint32 shift = quint32(bytes_.size());
     bytes_.append(other.bytes_);
     spans_.reserve(spans_.size() + other.spans_.size());
@@ -135,6 +137,21 @@ void TextCells::appendAll(const TextCells& other) {
         spans_.append(span);
     }
     ascii_ = ascii_ && other.ascii_;
+}
+
+void TextCells::keepOwnBytes() {
+    qsizetype size = spans_.size();
+    for (const Span& span : std::as_const(spans_))
+        size += span.size;
+    QByteArray own;
+    own.reserve(size);
+    for (Span& span : spans_) {
+        const quint32 start = quint32(own.size());
+        own.append(bytes_.constData() + span.start, span.size);
+        own.append('\t');
+        span.start = start;
+    }
+    bytes_ = own;
 }
 
 TextCells TextCells::mid(qsizetype first, qsizetype count) const {

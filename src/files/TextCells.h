@@ -33,6 +33,9 @@ public:
     // Every cell of `other`, after the last one (shares the buffer when this one is empty or
     // already shares it with `other`).
     void appendAll(const TextCells& other);
+    // The cells' bytes moved into a buffer of their own, holding nothing else: what a part of a
+    // larger shared buffer does before it grows, so that it copies its own cells, not all of it.
+    void keepOwnBytes();
     // Cells `first` .. `first + count - 1` as cells of their own, sharing the buffer.
     TextCells mid(qsizetype first, qsizetype count) const;
 

@@ -18,7 +18,7 @@
 namespace {
 
 // A list of the recording's own length (a full list and the sample that rolls it over) is shown
-// whole as soon as its window opens; only a longer file is read in steps.
+// whole as soon as its window opens; a longer file goes on in steps from there.
 constexpr int FirstStepRecords = PcRecorder::RolloverSamples + 1;
 // Records read in each further step, one turn of the event loop each: a few milliseconds, so
 // that the window and the rest of the program stay responsive while a long file opens.
@@ -81,9 +81,9 @@ FileListFrm* ListFileOpener::OpenListFile(Session& session, QWidget* mainWindow,
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto reading = std::make_unique<ListFileReader::Reading>(path);
     // A list of the recording's own length is shown whole at once; a longer one from its first
-    // step on, so that its window comes up at once too.
-    reading->readMore(reading->lineCount() <= FirstStepRecords + 6 ? FirstStepRecords
-                                                                   : StepRecords);
+    // records on, so that its window comes up at once too: only the part of the file they are in
+    // has been read.
+    reading->readMore(FirstStepRecords);
     const ListFileReader::Result& read = reading->result();
     // Nothing to show: no window, only the reason.
     const bool unreadable = reading->done() && ((!read.ok && read.errorLine == 0) || read.empty);

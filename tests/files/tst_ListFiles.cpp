@@ -73,6 +73,8 @@ private slots:
     void headerOnlyFileGivesNoRows();
     void lineEndsAndListKindsReadAlike_data();
     void lineEndsAndListKindsReadAlike();
+    void fileLongerThanAPartReadsAlikeAcrossItsParts_data();
+    void fileLongerThanAPartReadsAlikeAcrossItsParts();
     void emptyFileSaysSo_data();
     void emptyFileSaysSo();
     void unknownFirstLineIsReadAsDataList();
@@ -282,6 +284,74 @@ void ListFilesTest::lineEndsAndListKindsReadAlike() {
     QCOMPARE(read.header.start, QDateTime(QDate(2026, 5, 21), QTime(15, 30, 51)));
     QCOMPARE(read.header.intervalSeconds.value_or(0.0), mes ? 0.0 : 1.0);
     QCOMPARE(read.header.wiringText, mes ? QString() : QStringLiteral("3P4W"));
+}
+
+void ListFilesTest::fileLongerThanAPartReadsAlikeAcrossItsParts_data() {
+    // A file is read a part at a time: a line end last in a part, a line cut by the end of a
+    // part, and a non-ASCII cell in a later part must read as they do in a short file.
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<bool>("endLastInPart"); // a line end is the last byte of the first part
+    QTest::addColumn<int>("latin1Record");   // a record whose V1 ends in a degree sign, or 0
+    QTest::newRow("CR LF, the CR last in a part") << QByteArray("\r\n") << true << 0;
+    QTest::newRow("CR alone, last in a part") << QByteArray("\r") << true << 0;
+    QTest::newRow("LF, lines cut by the parts") << QByteArray("\n") << false << 0;
+    QTest::newRow("a Latin-1 cell in a later part") << QByteArray("\r\n") << false << 4500;
+}
+
+void ListFilesTest::fileLongerThanAPartReadsAlikeAcrossItsParts() {
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(bool, endLastInPart);
+    QFETCH(int, latin1Record);
+    constexpr int Records = 6000; // about 1.3 parts
+    GridModel grid;
+    fillList(grid, Records);
+    const QString path = dir_.filePath(QStringLiteral("long.tlg"));
+    QVERIFY(ListFileWriter::WriteRealTimeList(path, grid, QStringLiteral("3P4W"), 1000).ok);
+    QByteArray bytes = readAll(path).replace("\r\n", lineEnd);
+    QVERIFY(bytes.size() > ListFileReader::Reading::PartBytes);
+    const char last = lineEnd.back() == '\n' && lineEnd.size() == 2 ? '\r' : lineEnd.back();
+    if (endLastInPart) {
+        // Blanks after the header row move the line end before the part's end onto it.
+        const qsizetype end = bytes.lastIndexOf(last, ListFileReader::Reading::PartBytes - 1);
+        qsizetype headerRowEnd = 0;
+        for (int i = 0; i < 6; ++i)
+            headerRowEnd = bytes.indexOf(last, headerRowEnd + 1);
+        bytes.insert(headerRowEnd, QByteArray(ListFileReader::Reading::PartBytes - 1 - end, ' '));
+        QCOMPARE(bytes.at(ListFileReader::Reading::PartBytes - 1), last);
+    }
+    if (latin1Record > 0) {
+        const QByteArray v1 = "\t3." + QByteArray::number(latin1Record) + "\t";
+        const qsizetype at = bytes.indexOf(v1);
+        QVERIFY(at > ListFileReader::Reading::PartBytes);
+        bytes.insert(at + v1.size() - 1, '\xb0');
+    }
+    writeText(path, bytes);
+
+    // Read whole, and a step at a time with the steps' cells joined as a window joins them.
+    const auto whole = ListFileReader::OpenListFile(path);
+    QVERIFY2(whole.ok, qPrintable(whole.error));
+    ListFileReader::Reading reading(path);
+    RecordTable stepped;
+    while (!reading.done()) {
+        reading.readMore(700);
+        const RecordTable part = reading.takeRecords();
+        for (int p = 0; p < RecordTable::PageCount; ++p)
+            stepped.pages[p].appendAll(part.pages[p]);
+        stepped.rowTimes.appendAll(part.rowTimes);
+    }
+    QVERIFY2(reading.result().ok, qPrintable(reading.result().error));
+    for (const RecordTable* read :
+         std::initializer_list<const RecordTable*>{&whole.table, &stepped}) {
+        QCOMPARE(read->recordCount(), Records);
+        for (int r = 0; r < Records; ++r) {
+            const QString n = QString::number(r + 1);
+            QCOMPARE(read->cell(r, RecordTable::U1, 0), n);
+            QCOMPARE(read->cell(r, RecordTable::U1, 1),
+                     QStringLiteral("3.") + n + (r + 1 == latin1Record ? u"\u00b0"_qs : QString()));
+            QCOMPARE(read->cell(r, RecordTable::UT, 7), QStringLiteral("33.") + n);
+            QCOMPARE(read->rowTimes.text(2 * r + 1), QStringLiteral("15:30:5") + n);
+        }
+    }
 }
 
 void ListFilesTest::emptyFileSaysSo_data() {

@@ -14,6 +14,7 @@ private slots:
     void fieldsOfAFileLine_data();
     void fieldsOfAFileLine();
     void replacedCellsAndSharedCopiesStayApart();
+    void partOfASharedBufferCopiesOnlyItsCells();
     void fileLineOfAGridRow();
     void columnsChangeWithoutLosingRows();
 };
@@ -117,6 +118,27 @@ void TextCellsTest::replacedCellsAndSharedCopiesStayApart() {
     b.truncate(2);
     QCOMPARE(b.count(), 2);
     QCOMPARE(b.text(2), QString());
+}
+
+void TextCellsTest::partOfASharedBufferCopiesOnlyItsCells() {
+    // A file's bytes shared by cells that point at two of its fields.
+    const QByteArray file = QByteArray("12\t345\t") + QByteArray(100000, 'x');
+    TextCells part;
+    part.shareBuffer(file, 2);
+    TextCells::Span* places = part.sharedSpans(2);
+    places[0] = {0, 2};
+    places[1] = {3, 3};
+    TextCells more;
+    more.append(QStringLiteral("6\u00b0"));
+    part.appendAll(more);
+    QCOMPARE(part.count(), 3);
+    QCOMPARE(part.text(0), QStringLiteral("12"));
+    QCOMPARE(part.text(1), QStringLiteral("345"));
+    QCOMPARE(part.text(2), QStringLiteral("6\u00b0"));
+    QVERIFY2(part.byteCount() < 100, qPrintable(QString::number(part.byteCount())));
+    QByteArray line;
+    part.appendLineLatin1To(0, 2, line);
+    QCOMPARE(line, QByteArray("12\t345\t"));
 }
 
 void TextCellsTest::fileLineOfAGridRow() {
