@@ -249,13 +249,17 @@ int main(int argc, char** argv) {
     const QByteArray tlgBytes = tlgFile.readAll();
     tlgFile.close();
     const QList<QByteArray> lines = tlgBytes.split('\n');
-    auto bareWrite = [&] {
-        QFile out(dir.filePath(QStringLiteral("bare.tlg")));
-        out.open(QIODevice::WriteOnly);
+    // The floors' writing: the file's lines one by one, as a plain program writes them.
+    const auto writeLines = [&lines](QIODevice& out) {
         for (const QByteArray& line : lines) {
             out.write(line);
             out.write("\n", 1);
         }
+    };
+    auto bareWrite = [&] {
+        QFile out(dir.filePath(QStringLiteral("bare.tlg")));
+        out.open(QIODevice::WriteOnly);
+        writeLines(out);
         out.close();
     };
     // A file written and synced waits for the disk; what an earlier write left unwritten goes
@@ -276,10 +280,7 @@ int main(int argc, char** argv) {
         const QString fresh = durablePath + QStringLiteral(".new");
         QFile out(fresh);
         out.open(QIODevice::WriteOnly);
-        for (const QByteArray& line : lines) {
-            out.write(line);
-            out.write("\n", 1);
-        }
+        writeLines(out);
         out.flush();
         ::fsync(out.handle());
         out.close();
@@ -291,10 +292,7 @@ int main(int argc, char** argv) {
 #else
         QSaveFile out(durablePath);
         out.open(QIODevice::WriteOnly);
-        for (const QByteArray& line : lines) {
-            out.write(line);
-            out.write("\n", 1);
-        }
+        writeLines(out);
         out.commit();
 #endif
     };
@@ -408,10 +406,7 @@ int main(int argc, char** argv) {
                 savedBare.push_back(timeMs([&] {
                     QSaveFile out(dir.filePath(QStringLiteral("bare-saved.tlg")));
                     out.open(QIODevice::WriteOnly);
-                    for (const QByteArray& line : lines) {
-                        out.write(line);
-                        out.write("\n", 1);
-                    }
+                    writeLines(out);
                     out.commit();
                 }));
             }

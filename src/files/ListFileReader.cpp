@@ -340,18 +340,9 @@ bool ListFileReader::Reading::readMore(int records) {
             at_ = at - base;
             return fill();
         };
-        if (at >= end) {
-            if (whole) {
-                at_ = end_;
-                finish();
-                return false;
-            }
-            if (!readOn())
-                return false;
-            continue;
-        }
+        // Nothing but blank lines up to the end of the file ends it like its end.
         const bool tableLine = lineNumber_ >= firstTableLine_;
-        if (tableLine && onlyBlankLinesFrom(at, end)) {
+        if (at >= end || (tableLine && onlyBlankLinesFrom(at, end))) {
             if (whole) {
                 at_ = end_;
                 finish();

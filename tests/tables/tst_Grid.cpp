@@ -6,6 +6,17 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+namespace {
+// A hundred numbered rows in a grid not a whole number of rows high, shown.
+void showHundredRows(Grid& grid) {
+    grid.resize(200, 203);
+    for (int i = 1; i <= 100; ++i)
+        grid.addItem(QStringLiteral("%1\tx").arg(i));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+}
+} // namespace
+
 class GridTest : public QObject {
     Q_OBJECT
 private slots:
@@ -152,11 +163,7 @@ void GridTest::scrollingStopsOnWholeRows() {
     QFETCH(QString, how);
     QFETCH(int, target);
     Grid grid(2, 1);
-    grid.resize(200, 203); // not a whole number of rows high
-    for (int i = 1; i <= 100; ++i)
-        grid.addItem(QStringLiteral("%1\tx").arg(i));
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    showHundredRows(grid);
     QScrollBar* bar = grid.verticalScrollBar();
     const int h = grid.rowHeight(0);
     if (how == QLatin1String("drag")) {
@@ -207,11 +214,7 @@ void GridTest::widthsInTwipsAndCentredAlignment() {
 
 void GridTest::scrollBarPartsAnswerTheMouse() {
     Grid grid(2);
-    grid.resize(200, 203);
-    for (int i = 1; i <= 100; ++i)
-        grid.addItem(QStringLiteral("%1\tx").arg(i));
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    showHundredRows(grid);
     QScrollBar* bar = grid.verticalScrollBar();
     const int h = grid.rowHeight(0);
     const int length = bar->height();
