@@ -44,6 +44,19 @@ bool SafeFile::fail(const QString& reason) {
     return false;
 }
 
+bool SafeFile::beginOpening(OpenMode mode) {
+    if (isOpen() || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::ReadOnly)) {
+        setErrorString(QStringLiteral("%1 is opened for writing only, and once")
+                           .arg(QDir::toNativeSeparators(path_)));
+        return false;
+    }
+    failed_ = false;
+    readerGone_ = false;
+    reason_.clear();
+    pending_.clear();
+    return true;
+}
+
 qint64 SafeFile::readData(char*, qint64) {
     return -1;
 }
@@ -191,15 +204,8 @@ bool SafeFile::failWithSystemError(int error) {
 }
 
 bool SafeFile::open(OpenMode mode) {
-    if (isOpen() || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::ReadOnly)) {
-        setErrorString(QStringLiteral("%1 is opened for writing only, and once")
-                           .arg(QDir::toNativeSeparators(path_)));
+    if (!beginOpening(mode))
         return false;
-    }
-    failed_ = false;
-    readerGone_ = false;
-    reason_.clear();
-    pending_.clear();
     temporary_.clear();
 
     const QByteArray given = QFile::encodeName(path_);
@@ -329,15 +335,8 @@ bool SafeFile::failWithSystemError(int) {
 }
 
 bool SafeFile::open(OpenMode mode) {
-    if (isOpen() || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::ReadOnly)) {
-        setErrorString(QStringLiteral("%1 is opened for writing only, and once")
-                           .arg(QDir::toNativeSeparators(path_)));
+    if (!beginOpening(mode))
         return false;
-    }
-    failed_ = false;
-    readerGone_ = false;
-    reason_.clear();
-    pending_.clear();
     const QFileInfo info(path_);
     if (info.isDir())
         return fail(QStringLiteral("it is a folder"));

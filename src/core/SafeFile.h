@@ -62,6 +62,8 @@ protected:
 
 private:
     bool fail(const QString& reason);
+    // Refuses a second opening or one for reading, and forgets an earlier failure.
+    bool beginOpening(OpenMode mode);
     bool failWithSystemError(int error);
     bool writeOut(const char* data, qint64 size);
     bool flushPending();

@@ -1,6 +1,7 @@
 #include "PrintFonts.h"
 
 #include <QFontDatabase>
+#include <QPaintDevice>
 
 namespace {
 struct StandIn {
@@ -33,10 +34,15 @@ QString PrintFonts::resolvedFamily(const QString& family) {
     return family;
 }
 
-QFont PrintFonts::font(const QString& family, qreal pointSize) {
+QFont PrintFonts::font(const QString& family, qreal pointSize, bool bold) {
     QFont f(resolvedFamily(family));
+    f.setBold(bold);
     if (const StandIn* s = standInFor(family))
         f.setStyleHint(s->hint);
     f.setPointSizeF(pointSize);
     return f;
+}
+
+double PrintFonts::point(const QPaintDevice& device) {
+    return device.logicalDpiY() / 72.0;
 }

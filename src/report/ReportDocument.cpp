@@ -16,15 +16,10 @@
 namespace {
 const QString Family = QStringLiteral("Arial");
 
-// Points to device units.
-double pt(const QPaintDevice& device) {
-    return device.logicalDpiY() / 72.0;
-}
+constexpr auto pt = &PrintFonts::point; // points to device units
 
 QFont font(double size, bool bold = false) {
-    QFont f = PrintFonts::font(Family, size);
-    f.setBold(bold);
-    return f;
+    return PrintFonts::font(Family, size, bold);
 }
 
 // Text from `y` down, wrapped to the width; returns the y below it.

@@ -11,14 +11,10 @@
 namespace {
 const QString Family = QStringLiteral("Arial");
 
-double pt(const QPaintDevice& device) {
-    return device.logicalDpiY() / 72.0;
-}
+constexpr auto pt = &PrintFonts::point; // points to device units
 
 QFont font(double size, bool bold = false) {
-    QFont f = PrintFonts::font(Family, size);
-    f.setBold(bold);
-    return f;
+    return PrintFonts::font(Family, size, bold);
 }
 
 constexpr double TextSize = 9;

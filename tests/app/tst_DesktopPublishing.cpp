@@ -46,6 +46,16 @@ struct Rig {
     bool loaded = false;
 };
 
+// In `dir`: the broker's logins ("passwd", user "meter" with password "s3cret") and the file the
+// user picks for the program ("pw", holding `password`).
+bool writeLogins(const QTemporaryDir& dir, const QByteArray& password) {
+    if (QProcess::execute("mosquitto_passwd",
+                          {"-c", "-b", dir.filePath("passwd"), "meter", "s3cret"}) != 0)
+        return false;
+    QFile pw(dir.filePath("pw"));
+    return pw.open(QIODevice::WriteOnly) && pw.write(password + '\n') == password.size() + 1;
+}
+
 QString brokerLine(const Rig& rig) {
     return rig.panel.brokerLine()->text();
 }
@@ -75,12 +85,8 @@ void DesktopPublishingTest::init() {
 
 void DesktopPublishingTest::publishThroughTheDialogReachesTheBrokerAndIsKeptWithoutThePassword() {
     QTemporaryDir dir;
-    QVERIFY(QProcess::execute("mosquitto_passwd",
-                              {"-c", "-b", dir.filePath("passwd"), "meter", "s3cret"}) == 0);
-    QFile pw(dir.filePath("pw"));
-    QVERIFY(pw.open(QIODevice::WriteOnly));
-    pw.write("s3cret\n");
-    pw.close();
+    // The password file the user picks holds "s3cret".
+    QVERIFY(writeLogins(dir, "s3cret"));
     MosquittoBroker broker("password_file " + dir.filePath("passwd") + "\nallow_anonymous false\n");
     QVERIFY(broker.start());
     Subscriber sub(broker, "site", {}, {"-u", "meter", "-P", "s3cret"});
@@ -161,12 +167,8 @@ void DesktopPublishingTest::publishThroughTheDialogReachesTheBrokerAndIsKeptWith
 
 void DesktopPublishingTest::wrongPasswordIsToldAsRefusedInTheStatusLine() {
     QTemporaryDir dir;
-    QVERIFY(QProcess::execute("mosquitto_passwd",
-                              {"-c", "-b", dir.filePath("passwd"), "meter", "s3cret"}) == 0);
-    QFile pw(dir.filePath("pw"));
-    QVERIFY(pw.open(QIODevice::WriteOnly));
-    pw.write("guess\n");
-    pw.close();
+    // The password file the user picks holds "guess".
+    QVERIFY(writeLogins(dir, "guess"));
     MosquittoBroker broker("password_file " + dir.filePath("passwd") + "\nallow_anonymous false\n");
     QVERIFY(broker.start());
     // Kept from an earlier run: publishing starts with the main window.
